@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes sure a PostgreSQL server answers, then starts the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+
+host=${KELVAMORAN_PGHOST:-localhost}
+port=${KELVAMORAN_PGPORT:-5432}
+
+if pg_isready -q -h "$host" -p "$port" 2>/dev/null; then
+    echo "Using the PostgreSQL server at $host:$port."
+else
+    if [ "$(id -u)" -eq 0 ]; then
+        data=/var/lib/kelvamoran/pgdata
+    else
+        data=${XDG_DATA_HOME:-$HOME/.local/share}/Kelvamoran/pgdata
+    fi
+    if [ ! -f "$data/PG_VERSION" ]; then
+        echo "Creating a private PostgreSQL cluster in $data (role postgres, the default password of the settings)."
+        mkdir -p "$(dirname "$data")"
+        bash "$here/pgcluster.sh" init "$data" vintaroq
+    fi
+    echo "Starting the private PostgreSQL cluster on port $port."
+    bash "$here/pgcluster.sh" start "$data" "$port"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<MSG
+No display is available, so the program's windows cannot be shown.
+Run it under a virtual X display instead:
+    xvfb-run -a -s "-screen 0 1280x1024x24" make run
+or headless without any window:
+    QT_QPA_PLATFORM=offscreen make run
+MSG
+    exit 1
+fi
+
+cd "$build"
+exec ./kelvamoran "$@"

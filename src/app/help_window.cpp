@@ -1,0 +1,76 @@
+#include "help_window.h"
+
+#include "ui/screen_scale.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kv {
+
+QString HelpFilePath(const QString& startDirectory, const QString& applicationTitle)
+{
+    return startDirectory + applicationTitle + QStringLiteral(" Help.html");
+}
+
+TfmHelp::TfmHelp(QString helpFile, QWidget* parent) : QDialog(parent), m_helpFile(std::move(helpFile))
+{
+    setObjectName(QStringLiteral("fmHelp"));
+    setWindowTitle(QStringLiteral("Help"));
+    setWindowState(Qt::WindowMaximized);
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("WebBrowser1"));
+    m_browser->setOpenExternalLinks(false);
+
+    auto* back = new QPushButton(QStringLiteral("Back"), this);
+    back->setObjectName(QStringLiteral("btBack"));
+    auto* forward = new QPushButton(QStringLiteral("Forward"), this);
+    forward->setObjectName(QStringLiteral("btForward"));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btClose"));
+    // The browser ignores a step past either end of its history.
+    connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_browser, 1);
+
+    ScaleFormToScreen(*this);
+}
+
+void TfmHelp::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().topLeft());
+    }
+    showHelpFile();
+    QDialog::showEvent(event);
+}
+
+void TfmHelp::showHelpFile()
+{
+    const QFileInfo file(m_helpFile);
+    if (file.isFile() && file.isReadable()) {
+        m_browser->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+        return;
+    }
+    m_browser->setHtml(QStringLiteral("<h1>Help file not found</h1>"
+                                      "<p>The help file <b>%1</b> was not found. "
+                                      "Put it in the folder the program starts in.</p>")
+                           .arg(m_helpFile.toHtmlEscaped()));
+}
+
+} // namespace kv

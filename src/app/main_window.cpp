@@ -1,0 +1,162 @@
+#include "main_window.h"
+
+#include "help_window.h"
+
+#include "config/settings.h"
+#include "config/settings_store.h"
+#include "core/shared_state.h"
+#include "reports/printer_index.h"
+#include "ui/colors.h"
+#include "ui/presenter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+QAction* addEntry(QWidget* menu, const QString& objectName, const QString& caption, bool enabled)
+{
+    auto* entry = new QAction(caption, menu);
+    entry->setObjectName(objectName);
+    entry->setEnabled(enabled);
+    menu->addAction(entry);
+    return entry;
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setWindowTitle(QStringLiteral("Kelvamoran - Main Screen"));
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("MainClient"));
+    central->setAutoFillBackground(true);
+    QPalette colours = central->palette();
+    colours.setColor(QPalette::Window, WindowBlueGrey());
+    central->setPalette(colours);
+    setCentralWidget(central);
+    buildMenu();
+    buildButtons();
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::buildMenu()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    // Entries whose windows are not in the program yet stay disabled.
+    addEntry(bar, QStringLiteral("Trucks1"), QStringLiteral("&Trucks"), false);
+    addEntry(bar, QStringLiteral("Customers1"), QStringLiteral("&Clients "), false);
+    QMenu* products = bar->addMenu(QStringLiteral("&Products"));
+    products->setObjectName(QStringLiteral("Products1"));
+    products->menuAction()->setObjectName(QStringLiteral("Products1"));
+    addEntry(products, QStringLiteral("ProductEntryandEditing1"), QStringLiteral("Product Entry and Editing"), false);
+    addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"), false);
+    addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
+    addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
+    QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
+    databases->setObjectName(QStringLiteral("TicketDatabase1"));
+    databases->menuAction()->setObjectName(QStringLiteral("TicketDatabase1"));
+    addEntry(databases, QStringLiteral("ickets1"), QStringLiteral("Tickets"), false);
+    addEntry(databases, QStringLiteral("Items1"), QStringLiteral("Items"), false);
+    addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), false);
+    QAction* help = addEntry(bar, QStringLiteral("Help1"), QStringLiteral("&Help"), true);
+    connect(help, &QAction::triggered, this, &TfmMain::Help1Click);
+    QAction* exit = addEntry(bar, QStringLiteral("Exit2"), QStringLiteral("E&xit     "), true);
+    connect(exit, &QAction::triggered, this, &TfmMain::Exit2Click);
+}
+
+void TfmMain::buildButtons()
+{
+    QFont large(QStringLiteral("Arial"));
+    large.setPixelSize(16);
+    large.setBold(true);
+    m_xpButton1 = new QPushButton(QStringLiteral("Ticketing"), centralWidget());
+    m_xpButton1->setObjectName(QStringLiteral("xpButton1"));
+    m_xpButton1->setGeometry(8, 8, 119, 59);
+    m_xpButton1->setFont(large);
+    m_xpButton1->setEnabled(false);
+    m_xpButton2 = new QPushButton(QStringLiteral("Hotkeys"), centralWidget());
+    m_xpButton2->setObjectName(QStringLiteral("xpButton2"));
+    m_xpButton2->setGeometry(8, 75, 117, 59);
+    m_xpButton2->setFont(large);
+    m_xpButton2->setEnabled(false);
+}
+
+QAction* TfmMain::action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
+
+bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
+{
+    std::unique_ptr<SettingsStore> store = OpenSettingsStore();
+    if (!store->damagedCopy().isEmpty()) {
+        ShowMessageBox(QStringLiteral("The settings file could not be read.\n"
+                                      "It was kept as %1\n"
+                                      "The program starts with default settings.")
+                           .arg(store->damagedCopy()));
+    }
+    const LoadSettingsResult loaded = LoadSettings(*store);
+    Settings = loaded.settings;
+    if (loaded.writeFailed || !store->isWritable()) {
+        ShowMessageBox(QStringLiteral("Unable to write to system registry"));
+    }
+    PrinterIndex = PrinterIndexOf(Settings.CurrentPrinterName);
+    if (settingsLoaded) {
+        settingsLoaded();
+    }
+    return true;
+}
+
+void TfmMain::FormActivate()
+{
+    WeightFormat = WeightFormatFor(Settings.Units);
+    DriverCodeEntered = false;
+}
+
+void TfmMain::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TfmMain::AskForBackup()
+{
+    if (AskQuestion(QStringLiteral("Backup Files"), QStringLiteral("YN"))) {
+        // The table backup is not part of the program yet; nothing is written.
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    if (!m_terminating) {
+        AskForBackup();
+    }
+    event->accept();
+}
+
+void TfmMain::Exit2Click()
+{
+    AskForBackup();
+    m_terminating = true;
+    QApplication::exit(0);
+}
+
+void TfmMain::Help1Click()
+{
+    TfmHelp help(HelpFilePath(StartDirectory, QApplication::applicationName()), this);
+    help.exec();
+}
+
+} // namespace kv

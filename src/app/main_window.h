@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QPushButton;
+
+namespace kv {
+
+class SettingsStore;
+
+// The main window: menu and the two large buttons from which every other
+// window opens, owner of what those windows share.
+class TfmMain final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfmMain(QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // Loads the settings (then calls settingsLoaded, which closes the splash
+    // window) and prepares the database. False when the program must end.
+    bool FormCreate(const std::function<void()>& settingsLoaded = {});
+    void FormActivate();
+
+    // Asks "Backup Files" once on the way out; runs the backup on Yes.
+    void AskForBackup();
+
+    QAction* action(const QString& objectName) const;
+    QPushButton* ticketingButton() const { return m_xpButton1; }
+    QPushButton* hotkeysButton() const { return m_xpButton2; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildButtons();
+    void Exit2Click();
+    void Help1Click();
+
+    QPushButton* m_xpButton1 = nullptr;
+    QPushButton* m_xpButton2 = nullptr;
+    bool m_terminating = false;
+};
+
+} // namespace kv

@@ -1,0 +1,13 @@
+#include "errors.h"
+
+namespace kv {
+
+QString ExceptionText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&e)) {
+        return own->message();
+    }
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace kv

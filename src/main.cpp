@@ -1,0 +1,41 @@
+// Entry sequence: splash window, optional start-up pause, main window and the
+// windows that live for the whole run, then the message loop.
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "core/shared_state.h"
+#include "core/timing.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    kv::Application app(argc, argv);
+    QApplication::setApplicationName(kv::ApplicationTitleFor(QApplication::applicationFilePath()));
+    kv::StartDirectory = QDir::currentPath() + QDir::separator();
+
+    auto splash = std::make_unique<kv::SplashWindow>();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == QLatin1String("TEST")) {
+        kv::WaitMilliseconds(5000, false);
+    }
+
+    kv::TfmMain mainWindow;
+    if (!mainWindow.FormCreate([&splash] { splash.reset(); })) {
+        return 0;
+    }
+
+    mainWindow.showMaximized();
+    if (!qEnvironmentVariableIsEmpty("KELVAMORAN_EXIT_AFTER_START")) {
+        // For tools and benchmarks: leave as soon as the window is up and the loop is idle.
+        QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
+    }
+    return QApplication::exec();
+}
