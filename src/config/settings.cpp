@@ -39,14 +39,14 @@ public:
 
     void text(const QString& name, QString& field) const
     {
-        if (const auto value = m_store.readText(SettingsKey, name)) {
+        if (const auto value = storedText(name)) {
             field = *value;
         }
     }
     // A text that must be one of the allowed values; anything else leaves the default.
     void choice(const QString& name, QString& field, std::initializer_list<const char*> allowed) const
     {
-        const auto value = m_store.readText(SettingsKey, name);
+        const auto value = storedText(name);
         if (!value) {
             return;
         }
@@ -77,7 +77,7 @@ public:
     }
     void integerText(const QString& name, int& field) const
     {
-        const auto value = m_store.readText(SettingsKey, name);
+        const auto value = storedText(name);
         if (value) {
             if (const auto number = IntegerFromText(*value)) {
                 field = *number;
@@ -86,7 +86,7 @@ public:
     }
     void numberText(const QString& name, double& field) const
     {
-        const auto value = m_store.readText(SettingsKey, name);
+        const auto value = storedText(name);
         if (value) {
             if (const auto number = NumberFromText(*value)) {
                 field = *number;
@@ -105,6 +105,15 @@ public:
     }
 
 private:
+    // A text that is stored as a text; missing or of another type gives nothing.
+    std::optional<QString> storedText(const QString& name) const
+    {
+        if (!m_store.read(SettingsKey, name)) {
+            return std::nullopt;
+        }
+        return m_store.readText(SettingsKey, name);
+    }
+
     const SettingsStore& m_store;
 };
 

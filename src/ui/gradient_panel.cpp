@@ -61,9 +61,8 @@ void TgradientPanel::paintEvent(QPaintEvent*)
         QPainter canvas(&bitmap);
         const auto colors = bandColors(m_beginColor.toRgb(), m_endColor.toRgb());
         for (int i = 0; i < BandCount; ++i) {
-            const QRect band = bandRect(i, width(), height());
-            // A band narrower than a pixel still paints its column so narrow panels show every shade.
-            canvas.fillRect(band.width() > 0 ? band : QRect(band.left(), 0, 1, height()), colors[i]);
+            // On a panel narrower than the band count several bands share a column.
+            canvas.fillRect(bandRect(i, width(), height()), colors[i]);
         }
     }
     QPainter painter(this);

@@ -1,0 +1,182 @@
+#include "config/json_settings_store.h"
+#include "config/settings.h"
+#include "support/qt_printers.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kv;
+
+namespace {
+
+class LoadSettingsTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("settings.json")); }
+
+    // Writes one stored value into a fresh file, then loads.
+    SettingsRecord loadWith(const char* name, const char* type, const char* jsonValue)
+    {
+        QFile file(path());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(R"({"Kelvamoran": {")") + name + R"(": {"type": ")" + type +
+                   R"(", "value": )" + jsonValue + "}}}");
+        file.close();
+        JsonSettingsStore store(path());
+        return LoadSettings(store).settings;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(LoadSettingsTest, FreshStoreGivesDefaultsAndWritesBackTheDatabaseKeys)
+{
+    JsonSettingsStore store(path());
+    const LoadSettingsResult result = LoadSettings(store);
+    EXPECT_FALSE(result.writeFailed);
+    const SettingsRecord& s = result.settings;
+    EXPECT_EQ(s.CurrentReceiptNo, QStringLiteral("0000000001"));
+    EXPECT_EQ(s.DrawerPort, QStringLiteral("COM1"));
+    EXPECT_EQ(s.DrawerOpenSequence, QStringLiteral("27,112,0,25,250"));
+    EXPECT_EQ(s.ReceiptPrinterFont, QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(s.PrintTaxInvoiceOnReceipt);
+    EXPECT_FALSE(s.AutomaticRecieptPrint);
+    EXPECT_FALSE(s.DirectDrawerConnection);
+    EXPECT_FALSE(s.StockLevelControl);
+    EXPECT_EQ(s.RecieptFontSize, 10);
+    EXPECT_EQ(s.ReceiptHorizontalScale, 1.0);
+    EXPECT_EQ(s.LogoLeftOffset, 10.0);
+    EXPECT_EQ(s.PrinterHorizontalScale, 1.0);
+    EXPECT_EQ(s.LineFeedBetweenTickets, 2);
+    EXPECT_EQ(s.TicketType, 1);
+    EXPECT_EQ(s.DriverCodeLength, 0);
+    EXPECT_EQ(s.PricePerTicket, QStringLiteral("10.00"));
+    EXPECT_EQ(s.CurrencySymbol, QStringLiteral("$"));
+    EXPECT_EQ(s.PrinterFontsize, 10);
+    EXPECT_EQ(s.Units, QStringLiteral("Kg"));
+    EXPECT_EQ(s.ScalePort1, QString());
+    EXPECT_EQ(s.SQLDatabaseName, QStringLiteral("postgres"));
+    EXPECT_EQ(s.SQLPort, QStringLiteral("5432"));
+
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject key = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("Kelvamoran")).toObject();
+    const std::pair<const char*, const char*> expected[] = {
+        {"SQLDatabaseName", "postgres"}, {"SQLUserName", "postgres"}, {"SQLPassword", "vintaroq"},
+        {"SQLConnection", "localhost"},  {"SQLport", "5432"}};
+    EXPECT_EQ(key.size(), 5);
+    for (const auto& [name, value] : expected) {
+        const QJsonObject entry = key.value(QLatin1String(name)).toObject();
+        EXPECT_EQ(entry.value(QStringLiteral("type")).toString(), QStringLiteral("text")) << name;
+        EXPECT_EQ(entry.value(QStringLiteral("value")).toString(), QLatin1String(value)) << name;
+    }
+}
+
+TEST_F(LoadSettingsTest, StoredDatabaseValuesAreKeptAndEmptyOnesTakeTheDefault)
+{
+    {
+        JsonSettingsStore store(path());
+        store.writeText(SettingsKey, QStringLiteral("SQLPort"), QStringLiteral("6543"));
+        store.writeText(SettingsKey, QStringLiteral("SQLPassword"), QString());
+        store.writeText(SettingsKey, QStringLiteral("SQLDatabaseName"), QStringLiteral("Kelvamoran"));
+        ASSERT_TRUE(store.commit());
+    }
+    JsonSettingsStore store(path());
+    const SettingsRecord s = LoadSettings(store).settings;
+    EXPECT_EQ(s.SQLPort, QStringLiteral("6543"));
+    EXPECT_EQ(s.SQLPassword, QStringLiteral("vintaroq"));
+    EXPECT_EQ(s.SQLDatabaseName, QStringLiteral("Kelvamoran"));
+    JsonSettingsStore reread(path());
+    EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLPassword")), QStringLiteral("vintaroq"));
+    EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLport")), QStringLiteral("6543"));
+}
+
+struct TypeRuleCase
+{
+    const char* name;
+    const char* type;
+    const char* value;
+    std::function<QString(const SettingsRecord&)> field;
+    const char* expected;
+};
+
+class TypeRuleTest : public LoadSettingsTest, public ::testing::WithParamInterface<TypeRuleCase>
+{
+};
+
+TEST_P(TypeRuleTest, LoadsOrFallsBackToTheDefault)
+{
+    const TypeRuleCase& c = GetParam();
+    EXPECT_EQ(c.field(loadWith(c.name, c.type, c.value)), QString::fromUtf8(c.expected));
+}
+
+QString number(double value)
+{
+    return QString::number(value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeRuleTest,
+    ::testing::Values(
+        TypeRuleCase{"RecieptFontSize", "text", "\"14\"", [](auto& s) { return number(s.RecieptFontSize); }, "10"},
+        TypeRuleCase{"RecieptFontSize", "integer", "14", [](auto& s) { return number(s.RecieptFontSize); }, "14"},
+        TypeRuleCase{"TicketType", "integer", "2", [](auto& s) { return number(s.TicketType); }, "1"},
+        TypeRuleCase{"TicketType", "text", "\"0\"", [](auto& s) { return number(s.TicketType); }, "0"},
+        TypeRuleCase{"TicketType", "text", "\"two\"", [](auto& s) { return number(s.TicketType); }, "1"},
+        TypeRuleCase{"ScalePort1", "text", "\"COM1\"", [](auto& s) { return s.ScalePort1; }, ""},
+        TypeRuleCase{"ScalePort1", "text", "\"5\"", [](auto& s) { return s.ScalePort1; }, ""},
+        TypeRuleCase{"ScalePort1", "text", "\"3\"", [](auto& s) { return s.ScalePort1; }, "3"},
+        TypeRuleCase{"ScalePort2", "text", "\"NONE\"", [](auto& s) { return s.ScalePort2; }, "NONE"},
+        TypeRuleCase{"ScaleBaudRate1", "text", "\"115200\"", [](auto& s) { return s.ScaleBaudRate1; }, ""},
+        TypeRuleCase{"ScaleBaudRate1", "text", "\"4800\"", [](auto& s) { return s.ScaleBaudRate1; }, "4800"},
+        TypeRuleCase{"PrintTaxInvoiceOnReceipt", "boolean", "false",
+                     [](auto& s) { return number(s.PrintTaxInvoiceOnReceipt); }, "0"},
+        TypeRuleCase{"PrintTaxInvoiceOnReceipt", "text", "\"no\"",
+                     [](auto& s) { return number(s.PrintTaxInvoiceOnReceipt); }, "1"},
+        TypeRuleCase{"StockLevelControl", "boolean", "true", [](auto& s) { return number(s.StockLevelControl); }, "1"},
+        TypeRuleCase{"PrinterHorizontalScale", "text", "\"1.5\"",
+                     [](auto& s) { return number(s.PrinterHorizontalScale); }, "1"},
+        TypeRuleCase{"PrinterHorizontalScale", "float", "1.5",
+                     [](auto& s) { return number(s.PrinterHorizontalScale); }, "1.5"},
+        TypeRuleCase{"ReceiptHorizontalScale", "text", "\"0.8\"",
+                     [](auto& s) { return number(s.ReceiptHorizontalScale); }, "0.8"},
+        TypeRuleCase{"ReceiptHorizontalScale", "text", "\"wide\"",
+                     [](auto& s) { return number(s.ReceiptHorizontalScale); }, "1"},
+        TypeRuleCase{"DriverCodeLength", "text", "\"6\"", [](auto& s) { return number(s.DriverCodeLength); }, "6"},
+        TypeRuleCase{"LinefeedBetweentickets", "text", "\"4\"",
+                     [](auto& s) { return number(s.LineFeedBetweenTickets); }, "4"},
+        TypeRuleCase{"Units", "integer", "3", [](auto& s) { return s.Units; }, "Kg"},
+        TypeRuleCase{"FooterLine19", "text", "\"Thank you\"", [](auto& s) { return s.FooterLine[19]; }, "Thank you"},
+        TypeRuleCase{"CustomLabel6", "text", "\"Docket\"", [](auto& s) { return s.CustomLabel[6]; }, "Docket"},
+        TypeRuleCase{"Vessel8Capacity", "text", "\"5000\"", [](auto& s) { return s.VesselCapacity[8]; }, "5000"}));
+
+TEST_F(LoadSettingsTest, OverLongTextsLoadWhole)
+{
+    const QString longText(100000, QLatin1Char('x'));
+    {
+        JsonSettingsStore store(path());
+        store.writeText(SettingsKey, QStringLiteral("OwnerName"), longText);
+        ASSERT_TRUE(store.commit());
+    }
+    JsonSettingsStore store(path());
+    EXPECT_EQ(LoadSettings(store).settings.OwnerName, longText);
+}
+
+TEST_F(LoadSettingsTest, UnwritableStoreIsReported)
+{
+    QFile blocker(m_dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    JsonSettingsStore store(blocker.fileName() + QStringLiteral("/settings.json"));
+    const LoadSettingsResult result = LoadSettings(store);
+    EXPECT_TRUE(result.writeFailed);
+    EXPECT_EQ(result.settings.SQLPassword, QStringLiteral("vintaroq"));
+}
+
+} // namespace
