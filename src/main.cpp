@@ -1,10 +1,12 @@
 // Entry sequence: splash window, optional start-up pause, main window and the
 // windows that live for the whole run, then the message loop.
 #include "app/application.h"
+#include "app/console_presenter.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "ui/presenter.h"
 
 #include <QDir>
 #include <QTimer>
@@ -16,6 +18,9 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     QApplication::setApplicationName(kv::ApplicationTitleFor(QApplication::applicationFilePath()));
     kv::StartDirectory = QDir::currentPath() + QDir::separator();
+    if (kv::UnattendedStart()) {
+        kv::SetPresenter(std::make_unique<kv::ConsolePresenter>());
+    }
 
     auto splash = std::make_unique<kv::SplashWindow>();
     splash->show();
@@ -33,7 +38,7 @@ int main(int argc, char** argv)
     }
 
     mainWindow.showMaximized();
-    if (!qEnvironmentVariableIsEmpty("KELVAMORAN_EXIT_AFTER_START")) {
+    if (kv::UnattendedStart()) {
         // For tools and benchmarks: leave as soon as the window is up and the loop is idle.
         QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
     }

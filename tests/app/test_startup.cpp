@@ -1,0 +1,76 @@
+// Starts the real program unattended and checks what it leaves in its settings store.
+#include "config/json_settings_store.h"
+#include "support/qt_printers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+ProgramRun startProgram(const QString& settingsPath)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KELVAMORAN_SETTINGS"), settingsPath);
+    env.insert(QStringLiteral("KELVAMORAN_EXIT_AFTER_START"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"), {});
+    EXPECT_TRUE(program.waitForFinished(120000)) << "the program did not end on its own";
+    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+TEST(Startup, NewStoreReceivesTheDatabaseDefaultsAsTexts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    startProgram(path);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject key = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("Kelvamoran")).toObject();
+    const std::pair<const char*, const char*> expected[] = {
+        {"SQLUserName", "postgres"}, {"SQLPassword", "vintaroq"}, {"SQLConnection", "localhost"}, {"SQLport", "5432"}};
+    for (const auto& [name, value] : expected) {
+        const QJsonObject entry = key.value(QLatin1String(name)).toObject();
+        EXPECT_EQ(entry.value(QStringLiteral("type")).toString(), QStringLiteral("text")) << name;
+        EXPECT_EQ(entry.value(QStringLiteral("value")).toString(), QLatin1String(value)) << name;
+    }
+    // "postgres" until the program has created its own database, then "Kelvamoran".
+    const QString database = key.value(QStringLiteral("SQLDatabaseName")).toObject().value(QStringLiteral("value")).toString();
+    EXPECT_TRUE(database == QStringLiteral("postgres") || database == QStringLiteral("Kelvamoran")) << database.toStdString();
+}
+
+TEST(Startup, DamagedStoreIsReportedKeptAndReplacedByDefaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ this is not json");
+    damaged.close();
+
+    const ProgramRun run = startProgram(path);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("settings file could not be read"))) << run.errors.toStdString();
+    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("settings.json.damaged-*")});
+    ASSERT_EQ(kept.size(), 1);
+    QFile copy(dir.filePath(kept.front()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("{ this is not json"));
+    kv::JsonSettingsStore store(path);
+    EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPassword")), QStringLiteral("vintaroq"));
+}
+
+} // namespace
