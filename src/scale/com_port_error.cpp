@@ -1,0 +1,52 @@
+#include "com_port_error.h"
+
+#include <array>
+
+namespace kv {
+
+namespace {
+
+constexpr std::array<const char*, 14> CodeTexts = {
+    "Unable to open com port",
+    "WriteFile function failed",
+    "ReadFile function failed",
+    "Invalid Async parameter",
+    "PurgeComm function failed",
+    "Unable to get async status",
+    "SetCommState function failed",
+    "SetCommTimeouts failed",
+    "SetupComm function failed",
+    "ClearCommError function failed",
+    "GetCommModemStatus function failed",
+    "EscapeCommFunction function failed",
+    "TransmitCommChar function failed",
+    "Cannot set SyncMethod while connected",
+};
+
+} // namespace
+
+QString EComPort::CodeText(int code)
+{
+    if (code < 1 || code > static_cast<int>(CodeTexts.size())) {
+        return {};
+    }
+    // The texts are 8-bit strings taken as they stand.
+    return QString::fromLatin1(CodeTexts[static_cast<std::size_t>(code - 1)]);
+}
+
+EComPort::EComPort(const QString& message, int code, int winCode)
+    : Error(message), m_code(code), m_winCode(winCode)
+{}
+
+EComPort EComPort::Create(int code, int winCode)
+{
+    return EComPort(CodeText(code) + QStringLiteral(" (win error code: %1)").arg(winCode), code,
+                    winCode);
+}
+
+EComPort EComPort::CreateNoWinCode(int code)
+{
+    return EComPort(CodeText(code), code, -1);
+}
+
+} // namespace kv

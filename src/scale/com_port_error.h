@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/errors.h"
+
+namespace kv {
+
+// A refusal by the platform's serial device. Code 1..14; WinCode is the
+// platform's error number, or -1 when the failure has none.
+class EComPort : public Error
+{
+public:
+    static EComPort Create(int code, int winCode);
+    static EComPort CreateNoWinCode(int code);
+
+    int Code() const noexcept { return m_code; }
+    int WinCode() const noexcept { return m_winCode; }
+
+    // The text of a code, without the platform number.
+    static QString CodeText(int code);
+
+private:
+    EComPort(const QString& message, int code, int winCode);
+
+    int m_code;
+    int m_winCode;
+};
+
+// A setting outside the range the device accepts (queue size, time-out).
+class ComRangeError : public Error
+{
+public:
+    ComRangeError() : Error(QStringLiteral("Range check error")) {}
+};
+
+} // namespace kv

@@ -1,0 +1,94 @@
+#include "scale_diagnostics_window.h"
+
+#include "scale_models.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+TfmUDF::TfmUDF(QWidget* parent) : QDialog(parent), m_scaleModelList(ScaleModelList())
+{
+    setObjectName(QStringLiteral("fmUDF"));
+    setWindowTitle(QStringLiteral("Scale Diagnostics"));
+    resize(640, 480);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* weightRow = new QHBoxLayout;
+    auto* label1 = new QLabel(QStringLiteral("Latest Weight:  "), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    m_laLatestWeight = new QLabel(this);
+    m_laLatestWeight->setObjectName(QStringLiteral("laLatestWeight"));
+    QFont large = m_laLatestWeight->font();
+    large.setPixelSize(19);
+    m_laLatestWeight->setFont(large);
+    weightRow->addWidget(label1);
+    weightRow->addWidget(m_laLatestWeight, 1);
+    layout->addLayout(weightRow);
+
+    m_lbData = new QListWidget(this);
+    m_lbData->setObjectName(QStringLiteral("lbData"));
+    m_lbData->setUniformItemSizes(true);
+    layout->addWidget(m_lbData, 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* clear = new QPushButton(QStringLiteral("Clear"), this);
+    clear->setObjectName(QStringLiteral("Button1"));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("Button2"));
+    buttons->addStretch(1);
+    buttons->addWidget(clear);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(clear, &QPushButton::clicked, this, &TfmUDF::Button1Click);
+    connect(close, &QPushButton::clicked, this, &TfmUDF::Button2Click);
+    connect(&m_scaleInput, &ScaleInput::diagnosticLine, this, &TfmUDF::addLine);
+    connect(&m_scaleInput, &ScaleInput::latestWeightShown, this, &TfmUDF::showLatestWeight);
+    SetProgramScaleInput(&m_scaleInput);
+}
+
+TfmUDF::~TfmUDF()
+{
+    if (ProgramScaleInput() == &m_scaleInput) {
+        SetProgramScaleInput(nullptr);
+    }
+}
+
+void TfmUDF::showEvent(QShowEvent* event)
+{
+    m_scaleInput.setDiagnosticsVisible(true);
+    QDialog::showEvent(event);
+}
+
+void TfmUDF::hideEvent(QHideEvent* event)
+{
+    m_scaleInput.setDiagnosticsVisible(false);
+    QDialog::hideEvent(event);
+}
+
+void TfmUDF::addLine(const QString& line)
+{
+    m_lbData->addItem(DiagnosticDisplayText(line));
+    m_lbData->scrollToBottom();
+}
+
+void TfmUDF::showLatestWeight(const QString& weight)
+{
+    m_laLatestWeight->setText(weight);
+}
+
+void TfmUDF::Button1Click()
+{
+    m_lbData->clear();
+}
+
+void TfmUDF::Button2Click()
+{
+    close();
+}
+
+} // namespace kv

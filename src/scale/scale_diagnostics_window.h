@@ -1,0 +1,45 @@
+#pragma once
+
+#include "scale_input.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace kv {
+
+// "Scale Diagnostics": owner of the scale port and its poll for the whole
+// run. While shown it lists every diagnostic line of the poll and the latest
+// weight; hidden, the poll goes on without lines.
+class TfmUDF final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmUDF(QWidget* parent);
+    ~TfmUDF() override;
+
+    ScaleInput& scaleInput() { return m_scaleInput; }
+    TSerialPort& cmScale() { return m_scaleInput.cmScale(); }
+    QTimer& tmScale() { return m_scaleInput.tmScale(); }
+    const QStringList& scaleModelList() const { return m_scaleModelList; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void addLine(const QString& line);
+    void showLatestWeight(const QString& weight);
+    void Button1Click();
+    void Button2Click();
+
+    ScaleInput m_scaleInput;
+    QStringList m_scaleModelList;
+    QLabel* m_laLatestWeight = nullptr;
+    QListWidget* m_lbData = nullptr;
+};
+
+} // namespace kv

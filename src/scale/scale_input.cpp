@@ -1,0 +1,160 @@
+#include "scale_input.h"
+
+#include "com_port_error.h"
+#include "config/settings.h"
+#include "core/timing.h"
+#include "scale_models.h"
+#include "ui/presenter.h"
+
+namespace kv {
+
+namespace {
+
+ScaleInput*& programInput()
+{
+    static ScaleInput* input = nullptr;
+    return input;
+}
+
+} // namespace
+
+ScaleInput::ScaleInput(QObject* parent) : QObject(parent)
+{
+    m_cmScale.setObjectName(QStringLiteral("cmScale"));
+    m_cmScale.setDiscardNull(true);
+    m_cmScale.setEvents({});
+    m_tmScale.setObjectName(QStringLiteral("tmScale"));
+    m_tmScale.setInterval(PollInterval);
+    connect(&m_tmScale, &QTimer::timeout, this, &ScaleInput::Tick);
+}
+
+void ScaleInput::SetUpScale(int n)
+{
+    const bool first = n != 2;
+    SetUpScale(first ? Settings.ScalePort1 : Settings.ScalePort2,
+               first ? Settings.ScaleBaudRate1 : Settings.ScaleBaudRate2,
+               first ? Settings.ScaleMakeModel1 : Settings.ScaleMakeModel2,
+               0); // neither scale has a setting for decimal places
+}
+
+void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText,
+                            const QString& modelName, int decimalPlaces)
+{
+    m_profile.DecimalPlaces = decimalPlaces;
+    m_profile.ModelName = modelName;
+    if (m_cmScale.Connected()) {
+        m_cmScale.Close();
+    }
+    WaitMilliseconds(500, false);
+
+    bool portOk = false;
+    const int portNumber = portText.toInt(&portOk);
+    if (portOk && portNumber >= 1 && portNumber <= 8 && portText == QString::number(portNumber)) {
+        m_cmScale.setPort(static_cast<TPortType>(portNumber - 1));
+    }
+    static const std::pair<const char*, TBaudRate> rates[] = {
+        {"38400", TBaudRate::br38400}, {"19200", TBaudRate::br19200}, {"9600", TBaudRate::br9600},
+        {"4800", TBaudRate::br4800},   {"2400", TBaudRate::br2400},   {"1200", TBaudRate::br1200}};
+    for (const auto& [text, rate] : rates) {
+        if (baudRateText == QLatin1String(text)) {
+            m_cmScale.setBaudRate(rate);
+        }
+    }
+    if (const ScaleModel* model = FindScaleModel(modelName)) {
+        m_cmScale.Parity().setBits(model->Parity);
+        m_cmScale.setDataBits(model->DataBits);
+        m_cmScale.setStopBits(model->StopBits);
+        ApplyModelToProfile(*model, m_profile);
+    }
+    // The switch that would keep the stable marker has no setting.
+    m_profile.StableMarker.clear();
+    m_profile.StableMarkerPosition = 0;
+
+    if (m_profile.EndChar.isEmpty() && !modelName.isEmpty()) {
+        ShowMessageBox(QStringLiteral("No Scale Selected"));
+        return;
+    }
+    m_reading.InputBuffer.clear();
+    m_tmScale.setInterval(PollInterval);
+    try {
+        m_cmScale.Open();
+        m_tmScale.start();
+    } catch (const std::exception&) {
+        m_tmScale.stop();
+        ShowMessageBox(QStringLiteral("Unable to Access Serial Port"));
+    }
+    // Writing to a port that did not open would fail and stop the caller.
+    if (modelName == QLatin1String("CAS PD-1") && m_cmScale.Connected()) {
+        m_cmScale.WriteStr(QByteArrayLiteral("W\r"));
+    }
+}
+
+void ScaleInput::Tick()
+{
+    int count = 0;
+    try {
+        for (const char16_t poll : m_profile.PollChars) {
+            if (poll != 0) {
+                m_cmScale.WriteStr(QByteArray(1, static_cast<char>(poll)));
+            }
+        }
+        count = m_cmScale.InputCount();
+    } catch (const EComPort& error) {
+        // A port that has gone away fails on every tick; the operator is told
+        // once, and again only after the port has answered in between.
+        if (error.message() == m_reportedFailure) {
+            return;
+        }
+        m_reportedFailure = error.message();
+        throw;
+    }
+    m_reportedFailure.clear();
+    if (count == 0) {
+        return;
+    }
+
+    QStringList lines;
+    QStringList* const out = m_visible ? &lines : nullptr;
+    bool finished = true;
+    try {
+        QByteArray received;
+        m_cmScale.ReadStr(received, count);
+        emit bytesReceived(received);
+        finished = ScaleParser::ParseReceived(received, m_profile, m_reading, out);
+    } catch (const std::exception&) {
+        ScaleParser::ReadFailed(m_reading, out);
+    }
+    for (const QString& line : std::as_const(lines)) {
+        emit diagnosticLine(line);
+    }
+    if (finished && m_visible) {
+        emit latestWeightShown(m_reading.LatestWeight);
+    }
+}
+
+ScaleInput* ProgramScaleInput()
+{
+    return programInput();
+}
+
+void SetProgramScaleInput(ScaleInput* input)
+{
+    programInput() = input;
+}
+
+QString LatestWeight()
+{
+    const ScaleInput* input = ProgramScaleInput();
+    return input ? input->LatestWeight() : QString();
+}
+
+void SetUpScale(int n)
+{
+    ScaleInput* input = ProgramScaleInput();
+    if (!input) {
+        throw Error(QStringLiteral("The scale diagnostics window has not been created"));
+    }
+    input->SetUpScale(n);
+}
+
+} // namespace kv
