@@ -4,6 +4,17 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<MSG
+No display is available, so the program's windows cannot be shown.
+Run it under a virtual X display instead:
+    xvfb-run -a -s "-screen 0 1280x1024x24" make run
+or headless without any window:
+    QT_QPA_PLATFORM=offscreen make run
+MSG
+    exit 1
+fi
+
 host=${KELVAMORAN_PGHOST:-localhost}
 port=${KELVAMORAN_PGPORT:-5432}
 
@@ -22,17 +33,6 @@ else
     fi
     echo "Starting the private PostgreSQL cluster on port $port."
     bash "$here/pgcluster.sh" start "$data" "$port"
-fi
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    cat >&2 <<MSG
-No display is available, so the program's windows cannot be shown.
-Run it under a virtual X display instead:
-    xvfb-run -a -s "-screen 0 1280x1024x24" make run
-or headless without any window:
-    QT_QPA_PLATFORM=offscreen make run
-MSG
-    exit 1
 fi
 
 cd "$build"
