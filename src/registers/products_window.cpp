@@ -1,0 +1,142 @@
+#include "products_window.h"
+
+#include "column_width.h"
+#include "register_controls.h"
+
+#include "db/database.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+int productWidth(const char* column)
+{
+    return ColumnWidth(QStringLiteral("Products"), QLatin1String(column));
+}
+
+} // namespace
+
+TfmProducts::TfmProducts(Database& database, QWidget* parent)
+    : QDialog(parent), m_products(database.tbProducts(), ProductsLayout())
+{
+    setObjectName(QStringLiteral("fmProducts"));
+    setWindowTitle(QStringLiteral("Products"));
+    setModal(true);
+    buildControls();
+    FormCreate();
+}
+
+void TfmProducts::buildControls()
+{
+    m_cbProductName =
+        MakeRegisterCombo(QStringLiteral("cbProductName"), productWidth("NAME"), this);
+    m_ebProductCode = MakeRegisterBox(QStringLiteral("ebProductCode"), productWidth("CODE"), this);
+    m_ebPricePertonne =
+        MakeRegisterBox(QStringLiteral("ebPricePertonne"), productWidth("PRICE1"), this);
+    m_DBGrid1 = MakeRegisterGrid(m_products.query(), QStringLiteral("DBGrid1"), this);
+    m_xpButton1 = MakeRegisterButton(QStringLiteral("Save"), QStringLiteral("xpButton1"), this);
+    m_xpButton2 = MakeRegisterButton(QStringLiteral("Delete"), QStringLiteral("xpButton2"), this);
+    m_xpButton3 = MakeRegisterButton(QStringLiteral("Close"), QStringLiteral("xpButton3"), this);
+
+    auto* boxes = new QGridLayout;
+    AddLabelledBox(*boxes, QStringLiteral("Product Name"), QStringLiteral("laProductName"),
+                   m_cbProductName);
+    AddLabelledBox(*boxes, QStringLiteral("Product Code"), QStringLiteral("laProductCode"),
+                   m_ebProductCode);
+    AddLabelledBox(*boxes, QStringLiteral("Price per Unit"), QStringLiteral("laPrice"),
+                   m_ebPricePertonne);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(m_xpButton1);
+    buttons->addWidget(m_xpButton2);
+    buttons->addWidget(m_xpButton3);
+    buttons->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(boxes, 1);
+    top->addSpacing(24);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_DBGrid1, 1);
+    resize(720, 560);
+
+    connect(m_cbProductName, &QComboBox::activated, this, &TfmProducts::cbProductNameClick);
+    connect(m_xpButton1, &QPushButton::clicked, this, &TfmProducts::xpButton1Click);
+    connect(m_xpButton2, &QPushButton::clicked, this, &TfmProducts::xpButton2Click);
+    connect(m_xpButton3, &QPushButton::clicked, this, &TfmProducts::xpButton3Click);
+}
+
+void TfmProducts::FormCreate()
+{
+    refillNames();
+}
+
+void TfmProducts::refillNames()
+{
+    SetComboItems(*m_cbProductName, m_products.selectAll());
+}
+
+void TfmProducts::cbProductNameClick()
+{
+    try {
+        const std::optional<RegisterRecord> product =
+            m_products.find(m_cbProductName->currentText());
+        if (!product) {
+            return;
+        }
+        SetComboText(*m_cbProductName, product->value(QStringLiteral("NAME")));
+        m_ebProductCode->setText(product->value(QStringLiteral("CODE")));
+        m_ebPricePertonne->setText(product->value(QStringLiteral("PRICE1")));
+    } catch (const std::exception& error) {
+        ShowRegisterError(error);
+    }
+}
+
+RegisterRecord TfmProducts::boxes() const
+{
+    return {{QStringLiteral("NAME"), m_cbProductName->currentText()},
+            {QStringLiteral("CODE"), m_ebProductCode->text()},
+            {QStringLiteral("PRICE1"), m_ebPricePertonne->text()}};
+}
+
+void TfmProducts::xpButton1Click()
+{
+    try {
+        const RegisterTable::SaveResult result = m_products.save(boxes());
+        if (result != RegisterTable::SaveResult::Added &&
+            result != RegisterTable::SaveResult::Overwritten) {
+            return;
+        }
+        m_ebProductCode->clear();
+        m_ebPricePertonne->clear();
+        refillNames();
+    } catch (const std::exception& error) {
+        ShowRegisterError(error);
+    }
+}
+
+void TfmProducts::xpButton2Click()
+{
+    try {
+        m_products.remove(m_cbProductName->currentText());
+        refillNames();
+    } catch (const std::exception& error) {
+        ShowRegisterError(error);
+    }
+}
+
+void TfmProducts::xpButton3Click()
+{
+    reject();
+}
+
+} // namespace kv

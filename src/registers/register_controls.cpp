@@ -1,0 +1,112 @@
+#include "register_controls.h"
+
+#include "core/errors.h"
+#include "db/query_model.h"
+#include "db/sql_query.h"
+#include "ui/presenter.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace kv {
+
+namespace {
+
+constexpr int WidestGridColumn = 280;
+
+} // namespace
+
+QTableView* MakeRegisterGrid(SqlQuery& query, const QString& objectName, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(objectName);
+    QueryModel* model = query.model();
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setMaximumSectionSize(WidestGridColumn);
+    grid->resizeColumnsToContents();
+    // Every re-select resets the model; the columns then fit the new rows.
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid,
+                     &QTableView::resizeColumnsToContents);
+    return grid;
+}
+
+QPushButton* MakeRegisterButton(const QString& caption, const QString& objectName,
+                                QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setMinimumSize(96, 40);
+    return button;
+}
+
+QLineEdit* MakeRegisterBox(const QString& objectName, int maxLength, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    if (maxLength > 0) {
+        box->setMaxLength(maxLength);
+    }
+    return box;
+}
+
+QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(objectName);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(20);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(24);
+    if (maxLength > 0) {
+        combo->lineEdit()->setMaxLength(maxLength);
+    }
+    // Keys are compared exactly; a case-blind completion would change what was typed.
+    combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    return combo;
+}
+
+void AddLabelledBox(QGridLayout& layout, const QString& caption, const QString& labelName,
+                    QWidget* box)
+{
+    const int row = layout.rowCount();
+    auto* label = new QLabel(caption, box->parentWidget());
+    label->setObjectName(labelName);
+    label->setBuddy(box);
+    layout.addWidget(label, row, 0);
+    layout.addWidget(box, row, 1);
+}
+
+void SetComboText(QComboBox& combo, const QString& text)
+{
+    combo.setCurrentIndex(combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo.setEditText(text);
+}
+
+void SetComboItems(QComboBox& combo, const QStringList& items)
+{
+    const QString text = combo.currentText();
+    combo.clear();
+    combo.addItems(items);
+    SetComboText(combo, text);
+}
+
+void ShowRegisterError(const std::exception& error)
+{
+    ShowMessageBox(ExceptionText(error));
+}
+
+} // namespace kv

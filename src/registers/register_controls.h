@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace kv {
+
+class SqlQuery;
+
+// Building blocks the three register windows share.
+
+// A grid over one of the shared queries; cells are edited in place and a
+// value the server refuses is reported by the query's model.
+QTableView* MakeRegisterGrid(SqlQuery& query, const QString& objectName, QWidget* parent);
+
+// A button that never becomes the window's default, so Enter in a box does
+// not press Save.
+QPushButton* MakeRegisterButton(const QString& caption, const QString& objectName,
+                                QWidget* parent);
+
+// An edit box taking at most maxLength characters (0: no limit).
+QLineEdit* MakeRegisterBox(const QString& objectName, int maxLength, QWidget* parent);
+
+// An editable combo box whose list the window fills. What the operator types
+// stays as typed: completion and Enter match the list case-sensitively and
+// never add to it.
+QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* parent);
+
+// Adds "caption" in column 0 and the box in column 1 of the next row.
+void AddLabelledBox(QGridLayout& layout, const QString& caption, const QString& labelName,
+                    QWidget* box);
+
+// Sets the text of an editable combo box, selecting the list item that equals it.
+void SetComboText(QComboBox& combo, const QString& text);
+// Replaces the list and keeps the text the box shows.
+void SetComboItems(QComboBox& combo, const QStringList& items);
+
+// Shows an error the way the program's default error display does.
+void ShowRegisterError(const std::exception& error);
+
+} // namespace kv
