@@ -1,0 +1,168 @@
+#pragma once
+
+#include "config/json_settings_store.h"
+#include "config/settings.h"
+#include "scale/serial_types.h"
+#include "ui/presenter.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kvtest {
+
+// A pseudo-terminal in raw mode: the test holds the master side, the
+// program's port opens the slave through its device path.
+class PtyLine
+{
+public:
+    PtyLine()
+    {
+        char name[256] = {};
+        termios raw{};
+        cfmakeraw(&raw);
+        if (::openpty(&m_master, &m_slave, name, &raw, nullptr) == 0) {
+            ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+            m_path = QString::fromLocal8Bit(name);
+        }
+    }
+    ~PtyLine()
+    {
+        closeMaster();
+        if (m_slave >= 0) {
+            ::close(m_slave);
+        }
+    }
+    PtyLine(const PtyLine&) = delete;
+    PtyLine& operator=(const PtyLine&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    void send(const QByteArray& bytes) const
+    {
+        [[maybe_unused]] const ssize_t n =
+            ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+
+    // What the port has written so far.
+    QByteArray receive() const
+    {
+        QByteArray all;
+        char chunk[512];
+        for (;;) {
+            const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+            if (n <= 0) {
+                return all;
+            }
+            all.append(chunk, n);
+        }
+    }
+
+    // The line hangs up, as when a USB adapter is unplugged.
+    void hangUp()
+    {
+        closeMaster();
+        if (m_slave >= 0) {
+            ::close(m_slave);
+            m_slave = -1;
+        }
+    }
+
+private:
+    void closeMaster()
+    {
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_path;
+};
+
+// Points the settings store at a fresh file and the settings record at its
+// defaults for the lifetime of the object; COM ports are mapped in that file.
+class SettingsFile
+{
+public:
+    SettingsFile() : m_previous(qgetenv("KELVAMORAN_SETTINGS")), m_previousSettings(kv::Settings)
+    {
+        qputenv("KELVAMORAN_SETTINGS", path().toLocal8Bit());
+        kv::Settings = kv::SettingsRecord{};
+    }
+    ~SettingsFile()
+    {
+        if (m_previous.isEmpty()) {
+            qunsetenv("KELVAMORAN_SETTINGS");
+        } else {
+            qputenv("KELVAMORAN_SETTINGS", m_previous);
+        }
+        kv::Settings = m_previousSettings;
+    }
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    QString path() const { return m_dir.filePath(QStringLiteral("settings.json")); }
+
+    void mapPort(int comNumber, const QString& device) const
+    {
+        kv::JsonSettingsStore store(path());
+        store.createKey(kv::SettingsKey);
+        store.writeText(kv::SettingsKey, QStringLiteral("SerialDeviceCOM%1").arg(comNumber),
+                        device);
+        store.commit();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    kv::SettingsRecord m_previousSettings;
+};
+
+// Records the operator messages instead of showing them.
+class RecordingPresenter final : public kv::Presenter
+{
+public:
+    explicit RecordingPresenter(QStringList& messages) : m_messages(messages) {}
+    void showMessage(const QString& message) override { m_messages << message; }
+    bool askQuestion(const QString& message, const QString&) override
+    {
+        m_messages << message;
+        return false;
+    }
+    bool confirm(const QString& message) override
+    {
+        m_messages << message;
+        return false;
+    }
+    void showError(const QString& message) override { m_messages << message; }
+
+private:
+    QStringList& m_messages;
+};
+
+// Processes events until done() holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.hasExpired(milliseconds)) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ::usleep(2000);
+    }
+    return true;
+}
+
+} // namespace kvtest

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoreApplication>
+
+namespace kv {
+
+// The monitor's application: an exception that escapes the poll is printed on
+// standard error, as the program's default error display would show it, and
+// the monitor goes on.
+class MonitorApplication final : public QCoreApplication
+{
+    Q_OBJECT
+public:
+    MonitorApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace kv

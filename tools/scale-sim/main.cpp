@@ -1,0 +1,139 @@
+// kelvamoran-scale-sim: emulates a scale indicator of one catalogue model on a
+// pseudo-terminal (its path is printed on the first line of standard output)
+// or on a serial device, for testing a site or the program without a truck.
+#include "scale/scale_models.h"
+#include "scale_simulator.h"
+#include "simulator_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Standard input is read on a thread of its own, so the line keeps running
+// while nothing is typed; each line is handed to the simulator.
+void readCommands(kv::ScaleSimulator* simulator)
+{
+    std::thread([simulator] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString text = QString::fromLocal8Bit(line.c_str());
+            QMetaObject::invokeMethod(
+                simulator,
+                [simulator, text] {
+                    if (text.trimmed().compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
+                        QCoreApplication::exit(0);
+                        return;
+                    }
+                    const QString reply = simulator->command(text);
+                    if (!reply.isEmpty()) {
+                        say(reply);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvamoran-scale-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Emulates a scale indicator. Commands on standard input: a weight (or \"weight W\"), "
+        "\"motion on\", \"motion off\", \"garbage [N]\", \"split [MS]\", \"stop\", \"start\", "
+        "\"interval MS\", \"quit\"."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("model"), QStringLiteral("Scale model, as in the settings."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("device"),
+         QStringLiteral("Serial device to use instead of a new pseudo-terminal."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("baud"), QStringLiteral("Rate on --device (default 9600)."),
+         QStringLiteral("N"), QStringLiteral("9600")},
+        {QStringLiteral("weight"), QStringLiteral("Weight to send at first (default 0)."),
+         QStringLiteral("W"), QStringLiteral("0")},
+        {QStringLiteral("interval"), QStringLiteral("Milliseconds between messages (default 100)."),
+         QStringLiteral("MS"), QStringLiteral("100")},
+        {QStringLiteral("replay"),
+         QStringLiteral("Send this capture file (from the monitor's --raw) instead of messages."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("chunk"), QStringLiteral("Bytes of the capture per interval (default 64)."),
+         QStringLiteral("N"), QStringLiteral("64")},
+        {QStringLiteral("once"), QStringLiteral("Replay the capture once instead of in a loop.")},
+        {QStringLiteral("seconds"),
+         QStringLiteral("Stop after this many seconds (default: until \"quit\" or interrupted)."),
+         QStringLiteral("S"), QStringLiteral("0")},
+        {QStringLiteral("list"), QStringLiteral("List the model names and stop.")},
+    });
+    parser.process(app);
+
+    if (parser.isSet(QStringLiteral("list"))) {
+        for (const QString& name : kv::ScaleModelList()) {
+            std::printf("%s\n", name.toLocal8Bit().constData());
+        }
+        return 0;
+    }
+    const kv::ScaleModel* model = kv::FindScaleModel(parser.value(QStringLiteral("model")));
+    if (!model) {
+        say(QStringLiteral("Unknown or missing --model; --list shows the names."));
+        return 2;
+    }
+
+    QString error;
+    QString devicePath = parser.value(QStringLiteral("device"));
+    std::unique_ptr<kv::SimulatorLine> line =
+        devicePath.isEmpty()
+            ? kv::SimulatorLine::OpenPty(devicePath, error)
+            : kv::SimulatorLine::OpenDevice(devicePath, *model,
+                                            parser.value(QStringLiteral("baud")).toInt(), error);
+    if (!line) {
+        say(QStringLiteral("Cannot open the line: %1").arg(error));
+        return 1;
+    }
+
+    kv::ScaleSimulator simulator(*model, *line);
+    simulator.setInterval(parser.value(QStringLiteral("interval")).toInt());
+    if (!simulator.setWeight(parser.value(QStringLiteral("weight")))) {
+        say(QStringLiteral("The weight does not fit the weight field of %1.").arg(model->Name));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("replay"))) {
+        QFile capture(parser.value(QStringLiteral("replay")));
+        if (!capture.open(QIODevice::ReadOnly)) {
+            say(QStringLiteral("Cannot read %1: %2")
+                    .arg(capture.fileName(), capture.errorString()));
+            return 1;
+        }
+        simulator.startReplay(capture.readAll(), parser.value(QStringLiteral("chunk")).toInt(),
+                              !parser.isSet(QStringLiteral("once")));
+    }
+    const int seconds = parser.value(QStringLiteral("seconds")).toInt();
+    if (seconds > 0) {
+        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+    }
+
+    std::printf("%s\n", devicePath.toLocal8Bit().constData());
+    std::fflush(stdout);
+    say(QStringLiteral("%1 on %2%3")
+            .arg(model->Name, devicePath,
+                 simulator.pollDriven() ? QStringLiteral(", answering polls") : QString()));
+    readCommands(&simulator);
+    return QCoreApplication::exec();
+}
