@@ -1,10 +1,15 @@
 #include "main_window.h"
 
+#include "application.h"
+#include "console_presenter.h"
 #include "help_window.h"
 
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "core/shared_state.h"
+#include "db/database.h"
+#include "db/database_setup.h"
+#include "db/query_builders.h"
 #include "reports/printer_index.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
@@ -31,7 +36,7 @@ QAction* addEntry(QWidget* menu, const QString& objectName, const QString& capti
 
 } // namespace
 
-TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
+TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), m_database(std::make_unique<Database>())
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Kelvamoran - Main Screen"));
@@ -114,7 +119,31 @@ bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
     if (settingsLoaded) {
         settingsLoaded();
     }
+
+    // An error of a set-up statement ends the set-up here; it is shown and the
+    // main window opens all the same.
+    try {
+        if (!SetupDatabases()) {
+            return false;
+        }
+        SqlQuery& tickets = m_database->tbTickets();
+        BuildRangeQuery(tickets, QStringLiteral("Tickets"), QStringLiteral("DATE"), {}, {}, {}, {});
+        for (int i = 1; i <= 6; ++i) {
+            tickets.setDisplayLabel(QStringLiteral("CUSTOM%1").arg(i), Settings.CustomLabel[i]);
+        }
+    } catch (const std::exception& error) {
+        ShowDefaultError(error);
+    }
     return true;
+}
+
+bool TfmMain::SetupDatabases()
+{
+    ConnectOptions options = InteractiveConnectOptions();
+    if (UnattendedStart()) {
+        options.showConnectionWindow = nullptr; // nobody is there to fill it in
+    }
+    return kv::SetupDatabases(*m_database, this, options);
 }
 
 void TfmMain::FormActivate()

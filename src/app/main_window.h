@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace kv {
 
+class Database;
 class SettingsStore;
 
 // The main window: menu and the two large buttons from which every other
@@ -25,6 +26,12 @@ public:
     // window) and prepares the database. False when the program must end.
     bool FormCreate(const std::function<void()>& settingsLoaded = {});
     void FormActivate();
+
+    // Connects and prepares the database (step 4 of FormCreate). False when
+    // no connection could be made and the program must end.
+    bool SetupDatabases();
+    // The connection and shared queries the windows opened from here use.
+    Database& database() { return *m_database; }
 
     // Asks "Backup Files" once on the way out; runs the backup on Yes.
     void AskForBackup();
@@ -46,6 +53,7 @@ private:
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;
     bool m_terminating = false;
+    std::unique_ptr<Database> m_database;
 };
 
 } // namespace kv

@@ -128,6 +128,33 @@ QStringList singleColumn(Database& database, const QString& statement,
 
 } // namespace
 
+namespace {
+
+// Runs inside the caller's transaction.
+QStringList createMissingIndexes(Database& database)
+{
+    const QStringList indexes = ExistingIndexes(database);
+    const QStringList tables = ExistingTables(database);
+    QStringList created;
+    for (const IndexDefinition& index : SchemaIndexes()) {
+        if (indexes.contains(index.name) || !tables.contains(index.table)) {
+            continue;
+        }
+        // A table left by an older version may lack a column; it keeps working unindexed.
+        const QStringList columns = ExistingColumns(database, index.table);
+        const bool columnsExist =
+            std::all_of(index.columns.begin(), index.columns.end(),
+                        [&](const QString& column) { return columns.contains(column); });
+        if (columnsExist) {
+            database.execute(CreateIndexStatement(index));
+            created.append(index.name);
+        }
+    }
+    return created;
+}
+
+} // namespace
+
 const std::vector<TableDefinition>& SchemaTables()
 {
     static const std::vector<TableDefinition> tables = makeTables();
@@ -193,7 +220,6 @@ QStringList ExistingColumns(Database& database, const QString& table)
 SchemaChanges CreateMissingSchema(Database& database)
 {
     const QStringList tables = ExistingTables(database);
-    const QStringList indexes = ExistingIndexes(database);
     SchemaChanges changes;
     database.inTransaction([&] {
         for (const TableDefinition& table : SchemaTables()) {
@@ -212,18 +238,15 @@ SchemaChanges CreateMissingSchema(Database& database)
                 changes.hotkeyRowsAdded = true;
             }
         }
-        for (const IndexDefinition& index : SchemaIndexes()) {
-            // A table left by an older version may lack a column; it keeps working unindexed.
-            const QStringList columns = ExistingColumns(database, index.table);
-            const bool columnsExist =
-                std::all_of(index.columns.begin(), index.columns.end(),
-                            [&](const QString& c) { return columns.contains(c); });
-            if (!indexes.contains(index.name) && columnsExist) {
-                database.execute(CreateIndexStatement(index));
-                changes.indexesCreated.append(index.name);
-            }
-        }
+        changes.indexesCreated = createMissingIndexes(database);
     });
+    return changes;
+}
+
+SchemaChanges CreateMissingIndexes(Database& database)
+{
+    SchemaChanges changes;
+    database.inTransaction([&] { changes.indexesCreated = createMissingIndexes(database); });
     return changes;
 }
 

@@ -55,6 +55,9 @@ struct SchemaChanges
 // Hotkeys is among them, and the missing indexes of tables that exist.
 SchemaChanges CreateMissingSchema(Database& database);
 
+// Only the missing indexes of tables that exist, in one transaction.
+SchemaChanges CreateMissingIndexes(Database& database);
+
 // The whole schema on an empty database.
 SchemaChanges CreateSchema(Database& database);
 

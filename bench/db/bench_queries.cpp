@@ -1,0 +1,195 @@
+// Query timings at 10k, 100k and 1M tickets. The databases "kvbench_<n>" are
+// generated on first use and kept on the server for later runs.
+//   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
+//   KELVAMORAN_BENCH_SIZES  comma-separated ticket counts, default 10000,100000,1000000
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/query_builders.h"
+#include "db/quote_identifier.h"
+#include "db/schema.h"
+#include "site_generator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString environment(const char* bench, const char* test)
+{
+    const QString value = qEnvironmentVariable(bench);
+    return value.isEmpty() ? qEnvironmentVariable(test) : value;
+}
+
+kv::ConnectionParameters server(const QString& database)
+{
+    return {environment("KELVAMORAN_BENCH_PGHOST", "KELVAMORAN_TEST_PGHOST"),
+            environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
+            environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
+            environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
+}
+
+int ticketCount(kv::Database& db)
+{
+    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
+    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
+    count.open();
+    return count.value(QStringLiteral("n")).toInt();
+}
+
+struct Site
+{
+    int tickets = 0;
+    std::unique_ptr<kv::Database> db;
+    QStringList regos;
+    QStringList dates;
+};
+
+// Connects to kvbench_<n>, generating it when it is missing or of another size.
+std::unique_ptr<Site> prepareSite(int tickets)
+{
+    const QString name = QStringLiteral("kvbench_%1").arg(tickets);
+    auto site = std::make_unique<Site>();
+    site->tickets = tickets;
+    site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
+    bool ready = false;
+    try {
+        site->db->open(server(name));
+        ready = ticketCount(*site->db) == tickets;
+    } catch (const kv::DbError&) {
+    }
+    if (!ready) {
+        site->db->close();
+        kv::Database admin(QStringLiteral("bench_admin"));
+        admin.open(server(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                          .arg(kv::QuoteIdentifier(name)));
+        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
+        site->db->open(server(name));
+        QElapsedTimer timer;
+        timer.start();
+        kv::CreateSchema(*site->db);
+        kvbench::FillSite(*site->db, {tickets});
+        std::fprintf(stderr, "generated %d tickets in %.1f s\n", tickets, timer.elapsed() / 1000.0);
+    }
+    kv::SqlQuery& trucks = site->db->tbTrucks();
+    kv::BuildRangeQuery(trucks, QStringLiteral("Trucks"), QStringLiteral("REGO"), {},
+                        QStringLiteral("ZZZZZZZZ"), {}, {});
+    for (trucks.first(); !trucks.eof(); trucks.next()) {
+        site->regos.append(trucks.text(QStringLiteral("REGO")));
+    }
+    for (int n = 1; n <= tickets; n += tickets / 50) {
+        site->dates.append(kvbench::TicketDate(n, tickets));
+    }
+    return site;
+}
+
+void ExactRegoLookup(benchmark::State& state, Site* site)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const QString& rego = site->regos.at(i++ % site->regos.size());
+        kv::BuildRangeQuery(site->db->tbTrucks(), QStringLiteral("Trucks"), QStringLiteral("REGO"),
+                            rego, rego, {}, {});
+        benchmark::DoNotOptimize(site->db->tbTrucks().recordCount());
+    }
+}
+
+void OpenTicketsOfVehicle(benchmark::State& state, Site* site)
+{
+    int i = 0;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const QString& rego = site->regos.at(i++ % site->regos.size());
+        kv::BuildKeyRangeQuery(site->db->tbTickets(), QStringLiteral("Tickets"),
+                               QStringLiteral("REGO"), rego, QStringLiteral("STATUS"),
+                               QStringLiteral("I"), QStringLiteral("I"), {});
+        rows += site->db->tbTickets().recordCount();
+    }
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+
+void OneDaysTickets(benchmark::State& state, Site* site)
+{
+    int i = 0;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const QString& day = site->dates.at(i++ % site->dates.size());
+        kv::BuildRangeQuery(site->db->tbTickets(), QStringLiteral("Tickets"),
+                            QStringLiteral("DATE"), day, day, {}, {});
+        rows += site->db->tbTickets().recordCount();
+    }
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+
+void HighestTicketNo(benchmark::State& state, Site* site)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kv::HighestInRange(
+            site->db->tbTickets(), QStringLiteral("Tickets"), QStringLiteral("TICKETNO"),
+            QStringLiteral("00000000"), QStringLiteral("99999999")));
+    }
+}
+
+// The whole numbered range read to take its last row, for comparison.
+void HighestTicketNoByWholeRange(benchmark::State& state, Site* site)
+{
+    for (auto _ : state) {
+        kv::SqlQuery& tickets = site->db->tbTickets();
+        kv::BuildRangeQuery(tickets, QStringLiteral("Tickets"), QStringLiteral("TICKETNO"),
+                            QStringLiteral("00000000"), QStringLiteral("99999999"), {}, {});
+        tickets.last();
+        benchmark::DoNotOptimize(tickets.text(QStringLiteral("TICKETNO")));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (server(QString()).host.isEmpty()) {
+        std::fprintf(stderr,
+                     "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see bench/db/run.sh)\n");
+        return 2;
+    }
+    QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
+    if (sizes.isEmpty()) {
+        sizes = QStringLiteral("10000,100000,1000000");
+    }
+    std::vector<std::unique_ptr<Site>> sites;
+    try {
+        for (const QString& size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            sites.push_back(prepareSite(size.toInt()));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    for (const auto& site : sites) {
+        const std::string n = std::to_string(site->tickets);
+        Site* s = site.get();
+        benchmark::RegisterBenchmark(("ExactRegoLookup/" + n).c_str(), ExactRegoLookup, s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("OpenTicketsOfVehicle/" + n).c_str(), OpenTicketsOfVehicle, s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("OneDaysTickets/" + n).c_str(), OneDaysTickets, s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("HighestTicketNo/" + n).c_str(), HighestTicketNo, s)
+            ->Unit(benchmark::kMicrosecond);
+        if (site->tickets <= 100000) {
+            benchmark::RegisterBenchmark(("HighestTicketNoByWholeRange/" + n).c_str(),
+                                         HighestTicketNoByWholeRange, s)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "site_generator.h"
+
+#include "db/database.h"
+
+#include <QDate>
+
+namespace kvbench {
+
+namespace {
+
+constexpr int TicketsPerDay = 200;
+const QDate LastDay(2026, 12, 31);
+
+} // namespace
+
+QString TicketDate(int n, int total)
+{
+    const int days = (total - 1) / TicketsPerDay;
+    return LastDay.addDays((n - 1) / TicketsPerDay - days).toString(QStringLiteral("yyyyMMdd"));
+}
+
+void FillSite(kv::Database& db, const SiteSize& size)
+{
+    const QString clients = QString::number(size.clients);
+    const QString products = QString::number(size.products);
+    const QString trucks = QString::number(size.trucks);
+    const QString tickets = QString::number(size.tickets);
+    const QString firstDay = TicketDate(1, size.tickets);
+
+    db.execute(
+        QStringLiteral("INSERT INTO \"Clients\" "
+                       "(\"NAME\",\"ACCOUNT\",\"STREET\",\"CITY\",\"POSTCODE\",\"PHONE\",\"FAX\") "
+                       "SELECT 'Client ' || lpad(g::text, 4, '0') || ' Pty Ltd', 'C' || "
+                       "lpad(g::text, 5, '0'), "
+                       "g || ' Quarry Road', 'Town ' || (g % 40), (3000 + g % 900)::text, "
+                       "'03 9' || lpad((g * 7919 % 10000000)::text, 7, '0'), '' "
+                       "FROM generate_series(1, %1) g")
+            .arg(clients));
+    db.execute(QStringLiteral(
+                   "INSERT INTO \"Products\" (\"NAME\",\"CODE\",\"PRICE1\",\"INSTOCK\") "
+                   "SELECT 'Product ' || lpad(g::text, 3, '0'), 'P' || g, (10 + g % 50) || '.00', "
+                   "'100000' FROM generate_series(1, %1) g")
+                   .arg(products));
+    db.execute(QStringLiteral(
+                   "INSERT INTO \"Trucks\" "
+                   "(\"REGO\",\"TARE\",\"CLIENTNAME\",\"ACCOUNT\",\"CAPACITY\",\"DRIVER\","
+                   "\"Goods\") "
+                   "SELECT chr(65 + g % 26) || chr(65 + (g / 26) % 26) || chr(65 + (g / 676) % 26) "
+                   "|| lpad((g * 37 % 1000)::text, 3, '0'), (8000 + g * 13 % 6000)::text, "
+                   "'Client ' || lpad((g % %2 + 1)::text, 4, '0') || ' Pty Ltd', "
+                   "'C' || lpad((g % %2 + 1)::text, 5, '0'), '30000', 'Driver ' || g, "
+                   "'Product ' || lpad((g % %3 + 1)::text, 3, '0') "
+                   "FROM generate_series(1, %1) g")
+                   .arg(trucks, clients, products));
+    db.execute(
+        QStringLiteral(
+            "INSERT INTO \"Tickets\" "
+            "(\"TICKETNO\",\"DATE\",\"TIME\",\"CLIENTNAME\",\"ACCOUNT\",\"GOODS\","
+            "\"PRICEPT\",\"REGO\",\"TARE\",\"NET\",\"CUSTOM1\",\"CUSTOM2\",\"CUSTOM3\",\"CUSTOM4\","
+            "\"CUSTOM5\","
+            "\"CUSTOM6\",\"NUMNET\",\"TYPE\",\"DRIVER\",\"STATUS\",\"FIRSTWGT\",\"SECONDWGT\","
+            "\"PRICETOPAY\","
+            "\"FWSCALENO\",\"SWSCALENO\",\"DIRECTION\") "
+            "SELECT lpad(((g - 1) % 999999 + 1)::text, 6, '0'), "
+            "to_char(date '%2' + (g - 1) / 200, 'YYYYMMDD'), "
+            "to_char(time '06:00' + ((g - 1) % 200) * interval '216 seconds', 'HH24:MI:SS'), "
+            "t.\"CLIENTNAME\", t.\"ACCOUNT\", 'Product ' || lpad(((g * 13) % %3 + 1)::text, 3, "
+            "'0'), "
+            "'12.50', t.\"REGO\", t.\"TARE\", (w - t.\"TARE\"::int)::text, 'Order ' || g, '', '', "
+            "'', '', '', "
+            "w - t.\"TARE\"::int, CASE WHEN open THEN 'CYCLE MASS' ELSE 'COMPLETE' END, "
+            "t.\"DRIVER\", "
+            "CASE WHEN open THEN 'I' ELSE 'C' END, w::text, "
+            "CASE WHEN open THEN '' ELSE t.\"TARE\" END, '100.00', '1', '1', 'I' "
+            "FROM (SELECT g, 20000 + g * 31 % 20000 AS w, g > %1 - 20 OR g % 5003 = 0 AS open, "
+            "g * 7919 % %4 + 1 AS truck FROM generate_series(1, %1) g) s "
+            "JOIN \"Trucks\" t ON t.serial = s.truck")
+            .arg(tickets,
+                 QDate::fromString(firstDay, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate),
+                 products, trucks));
+    db.execute(QStringLiteral("ANALYZE"));
+}
+
+} // namespace kvbench

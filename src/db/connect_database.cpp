@@ -1,0 +1,104 @@
+#include "connect_database.h"
+
+#include "config/database_settings_window.h"
+#include "config/settings.h"
+#include "core/errors.h"
+#include "db_error.h"
+#include "ui/presenter.h"
+
+#include <QCoreApplication>
+
+namespace kv {
+
+ConnectOptions InteractiveConnectOptions()
+{
+    ConnectOptions options;
+    options.arguments = QCoreApplication::arguments();
+    options.showConnectionWindow = [](QWidget* owner) {
+        TfmSQLDatabaseSettings window(owner);
+        window.exec();
+    };
+    return options;
+}
+
+QString ServerFromArguments(const QStringList& arguments, const QString& current)
+{
+    QString server = current;
+    for (int i = 1; i <= 3 && i < arguments.size(); ++i) {
+        if (arguments.at(i).contains(QLatin1String("IP"))) {
+            server = arguments.at(i).mid(2, 18);
+        }
+    }
+    return server;
+}
+
+std::vector<ConnectionParameters> ConnectionAttempts(const SettingsRecord& settings,
+                                                     const QString& databaseName)
+{
+    bool ok = false;
+    const int port = settings.SQLPort.toInt(&ok);
+    if (!ok) {
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid integer value").arg(settings.SQLPort));
+    }
+    const auto attempt = [&](const QString& database, const QString& password) {
+        return ConnectionParameters{settings.SQLConnection, port, database, settings.SQLUserName,
+                                    password};
+    };
+    const QString postgres = QStringLiteral("postgres");
+    return {attempt(settings.SQLDatabaseName, settings.SQLPassword),
+            attempt(databaseName, settings.SQLFallbackPassword1),
+            attempt(databaseName, settings.SQLFallbackPassword2),
+            attempt(postgres, settings.SQLFallbackPassword2),
+            attempt(postgres, settings.SQLFallbackPassword1)};
+}
+
+QString DatabaseAdviceText()
+{
+    return QStringList{
+        QStringLiteral("ERROR ACCESSING THE POSTGRESQL DATABASE"),
+        QString(),
+        QStringLiteral("- Incorrect Username or Password. Set the correct Username/Password in the "
+                       "following screen."),
+        QStringLiteral("- PostgreSQL Database has failed to Install - Refer to PostgreSQL Help "
+                       "Icon on your desktop"),
+        QStringLiteral("- PostgreSQL Service is not running - Check this in Control "
+                       "Panel|Administrative Tools|Services"),
+        QStringLiteral("- Uninstall \"PostgreSQL 8.3\" in \"Control Panel|Add or Remove Programs\" "
+                       "the run the "
+                       "Installation again."),
+        QStringLiteral("- On a Client PC - Windows Firewall is turned on at server PC. Allow an "
+                       "exception for Port "
+                       "5432."),
+        QStringLiteral("-                - Server PC is turned off, disconnected or the IP address "
+                       "has changed."),
+        QStringLiteral("-                - PostgreSQL Service is not running on Server PC - Check "
+                       "this in Control "
+                       "Panel|Administrative Tools|Services."),
+        QStringLiteral("- This Software runs ONLY on Windows 2000, ME, XP, Vista and Windows7."),
+        QStringLiteral(
+            "If this message keeps appearing, please e-mail your software vendor for assistance."),
+    }
+        .join(QLatin1Char('\n'));
+}
+
+QString ConnectDatabase(Database& connection, QWidget* owner, const QString& databaseName,
+                        const ConnectOptions& options)
+{
+    Settings.SQLConnection = ServerFromArguments(options.arguments, Settings.SQLConnection);
+    for (const ConnectionParameters& attempt : ConnectionAttempts(Settings, databaseName)) {
+        try {
+            connection.open(attempt);
+            return QStringLiteral("OK");
+        } catch (const DbError&) {
+            // The next attempt follows; the reasons would only repeat the advice below.
+        }
+    }
+    CurrentPresenter().showError(DatabaseAdviceText());
+    if (options.showConnectionWindow) {
+        options.showConnectionWindow(owner);
+    }
+    return QStringLiteral("Fail");
+}
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "database.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace kv {
+
+struct SettingsRecord;
+
+// How a start reaches the server beyond the settings.
+struct ConnectOptions
+{
+    // The program's command line, the program itself first.
+    QStringList arguments;
+    // Shows the connection window after every attempt failed; unset: not shown
+    // (an unattended start has nobody to fill it in).
+    std::function<void(QWidget* owner)> showConnectionWindow;
+};
+
+// The options of an interactive start: the real command line and the
+// connection window, modal.
+ConnectOptions InteractiveConnectOptions();
+
+// The server an "IP" argument selects: characters 3 to 20 of the last of the
+// first three arguments that contains "IP"; current when none does.
+QString ServerFromArguments(const QStringList& arguments, const QString& current);
+
+// The configured attempt and the four fallbacks, in the order they are tried.
+// Throws ConversionError when the port is not a whole number.
+std::vector<ConnectionParameters> ConnectionAttempts(const SettingsRecord& settings,
+                                                     const QString& databaseName);
+
+// What the operator is told when no attempt connects, line by line.
+QString DatabaseAdviceText();
+
+// Opens connection with the first attempt that works and returns "OK"; after
+// five failures shows the advice and the connection window and returns
+// "Fail". An "IP" argument changes Settings.SQLConnection for this run only.
+QString ConnectDatabase(Database& connection, QWidget* owner, const QString& databaseName,
+                        const ConnectOptions& options);
+
+} // namespace kv

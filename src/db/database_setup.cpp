@@ -1,0 +1,70 @@
+#include "database_setup.h"
+
+#include "config/settings.h"
+#include "config/settings_store.h"
+#include "database.h"
+#include "db_error.h"
+#include "query_builders.h"
+#include "quote_identifier.h"
+#include "schema.h"
+#include "ui/presenter.h"
+
+namespace kv {
+
+namespace {
+
+bool databaseExists(Database& database, const QString& name)
+{
+    SqlQuery query(database.connectionName(), QStringLiteral("databaseProbe"));
+    query.setSql(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), {name});
+    query.open();
+    return !query.isEmpty();
+}
+
+void storeDatabaseName()
+{
+    const std::unique_ptr<SettingsStore> store = OpenSettingsStore();
+    store->createKey(SettingsKey);
+    store->writeText(SettingsKey, QStringLiteral("SQLDatabaseName"), ProgramDatabaseName);
+    if (!store->commit()) {
+        ShowMessageBox(QStringLiteral("Unable to write to system registry"));
+    }
+}
+
+} // namespace
+
+bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& options)
+{
+    if (ConnectDatabase(database, owner, ProgramDatabaseName, options) == QLatin1String("Fail")) {
+        return false;
+    }
+
+    bool inPlace = true;
+    try {
+        BuildRangeQuery(database.tbTickets(), QStringLiteral("Tickets"), QStringLiteral("DATE"), {},
+                        {}, {}, {});
+    } catch (const DbError&) {
+        inPlace = false;
+    }
+    if (inPlace) {
+        CreateMissingIndexes(database);
+        return true;
+    }
+
+    database.tbTickets().close();
+    if (database.parameters().databaseName != ProgramDatabaseName) {
+        // A database left without its tables is completed rather than created again.
+        if (!databaseExists(database, ProgramDatabaseName)) {
+            database.execute(QStringLiteral("CREATE DATABASE %1  WITH OWNER = postgres ")
+                                 .arg(QuoteIdentifier(ProgramDatabaseName)));
+        }
+        ConnectionParameters parameters = database.parameters();
+        parameters.databaseName = ProgramDatabaseName;
+        database.open(parameters);
+    }
+    CreateMissingSchema(database);
+    storeDatabaseName();
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,247 @@
+// First and later starts against clusters of the test's own, where the
+// database really is called "Kelvamoran" and role postgres has the passwords
+// the program tries.
+#include "app/main_window.h"
+#include "db/database_setup.h"
+#include "db/db_error.h"
+#include "db/query_builders.h"
+#include "db/schema.h"
+#include "settings_file.h"
+#include "support/db_fixture.h"
+#include "support/scripted_presenter.h"
+
+using namespace kv;
+
+namespace {
+
+std::unique_ptr<kvtest::PrivateCluster> makeCluster(const char* password, QString* problem)
+{
+    try {
+        return std::make_unique<kvtest::PrivateCluster>(QString::fromLatin1(password));
+    } catch (const std::exception& error) {
+        *problem = QString::fromLocal8Bit(error.what());
+        return nullptr;
+    }
+}
+
+class DatabaseSetup : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_cluster = makeCluster("vintaroq", &s_problem); }
+    static void TearDownTestSuite() { s_cluster.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_cluster) {
+            GTEST_FAIL() << "no private cluster: " << s_problem.toStdString();
+        }
+        m_admin = std::make_unique<kvtest::ServerAdmin>(server());
+        m_admin->dropDatabase(ProgramDatabaseName);
+    }
+
+    static kvtest::TestServer server() { return s_cluster->server(QStringLiteral("vintaroq")); }
+
+    // The settings a fresh store gets, except that the cluster is not on 5432.
+    void pointStoreAtCluster(const kvtest::SettingsFile& settings, const QString& password = {})
+    {
+        std::vector<std::pair<QString, QString>> values{
+            {QStringLiteral("SQLConnection"), s_cluster->host()},
+            {QStringLiteral("SQLport"), QString::number(s_cluster->port())},
+            {QStringLiteral("CustomLabel1"), QStringLiteral("Load ref")},
+            {QStringLiteral("CustomLabel6"), QStringLiteral("Notes")}};
+        if (!password.isEmpty()) {
+            values.emplace_back(QStringLiteral("SQLPassword"), password);
+        }
+        settings.store(SettingsKey, values);
+    }
+
+    std::unique_ptr<Database>
+    openProgramDatabase(const QString& password = QStringLiteral("vintaroq"))
+    {
+        auto db = std::make_unique<Database>(QStringLiteral("check%1").arg(++m_checks));
+        db->open({s_cluster->host(), s_cluster->port(), ProgramDatabaseName,
+                  QStringLiteral("postgres"), password});
+        return db;
+    }
+
+    static int count(Database& db, const QString& table)
+    {
+        SqlQuery query(db.connectionName(), QStringLiteral("count"));
+        query.setSql(QStringLiteral("SELECT count(*) AS n FROM ") + table);
+        query.open();
+        return query.value(QStringLiteral("n")).toInt();
+    }
+
+    static ConnectOptions noWindow()
+    {
+        ConnectOptions options;
+        options.arguments = {QStringLiteral("kelvamoran")};
+        return options;
+    }
+
+    static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
+    static QString s_problem;
+    std::unique_ptr<kvtest::ServerAdmin> m_admin;
+    int m_checks = 0;
+};
+
+std::unique_ptr<kvtest::PrivateCluster> DatabaseSetup::s_cluster;
+QString DatabaseSetup::s_problem;
+
+const QStringList AllTables{"Clients",     "Hotkeys",  "Items",   "Itemtransactions",
+                            "PasswordLog", "Products", "Tickets", "Trucks"};
+
+TEST_F(DatabaseSetup, FirstStartCreatesEverythingAndTheSecondCreatesNothing)
+{
+    kvtest::ScopedPresenter presenter;
+    kvtest::SettingsFile settings;
+    pointStoreAtCluster(settings);
+    QStringList first;
+    {
+        TfmMain window;
+        window.database().setStatementObserver(
+            [&first](const QString& statement) { first.append(statement); });
+        ASSERT_TRUE(window.FormCreate());
+        EXPECT_TRUE(presenter->records().empty())
+            << presenter->texts().join(QLatin1Char('\n')).toStdString();
+        SqlQuery& tickets = window.database().tbTickets();
+        EXPECT_TRUE(tickets.isActive());
+        EXPECT_EQ(tickets.displayLabel(QStringLiteral("CUSTOM1")), QStringLiteral("Load ref"));
+        EXPECT_EQ(tickets.displayLabel(QStringLiteral("CUSTOM6")), QStringLiteral("Notes"));
+        EXPECT_EQ(window.database().parameters().databaseName, ProgramDatabaseName);
+    }
+    EXPECT_FALSE(first.filter(QRegularExpression(QStringLiteral("^CREATE"))).isEmpty());
+    EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLDatabaseName")), ProgramDatabaseName);
+
+    auto db = openProgramDatabase();
+    EXPECT_EQ(ExistingTables(*db), AllTables);
+    EXPECT_EQ(count(*db, QStringLiteral("\"Hotkeys\"")), 27);
+    BuildRangeQuery(db->tbHotKeys(), QStringLiteral("Hotkeys"), QStringLiteral("KEYNO"),
+                    QStringLiteral("01"), QStringLiteral("27"), QStringLiteral("KEYNO"), {});
+    db->tbHotKeys().first();
+    EXPECT_EQ(db->tbHotKeys().text(QStringLiteral("KEYNO")), QStringLiteral("01"));
+    db->tbHotKeys().last();
+    EXPECT_EQ(db->tbHotKeys().text(QStringLiteral("KEYNO")), QStringLiteral("27"));
+
+    Settings = SettingsRecord{};
+    QStringList second;
+    {
+        TfmMain window;
+        window.database().setStatementObserver(
+            [&second](const QString& statement) { second.append(statement); });
+        ASSERT_TRUE(window.FormCreate());
+        EXPECT_EQ(window.database().parameters().databaseName, ProgramDatabaseName);
+    }
+    EXPECT_TRUE(second
+                    .filter(QRegularExpression(QStringLiteral("^\\s*CREATE"),
+                                               QRegularExpression::CaseInsensitiveOption))
+                    .isEmpty())
+        << second.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(*db, QStringLiteral("\"Hotkeys\"")), 27);
+}
+
+struct ExistingCase
+{
+    const char* name;
+    const char* prepare; // statements run in "Kelvamoran" before the start, separated by ';'
+    int hotkeyRows;
+    int clientRows;
+};
+
+class ExistingDatabase : public DatabaseSetup, public ::testing::WithParamInterface<ExistingCase>
+{
+};
+
+TEST_P(ExistingDatabase, IsCompletedWithoutLosingRows)
+{
+    m_admin->createDatabase(ProgramDatabaseName);
+    {
+        auto db = openProgramDatabase();
+        for (const QString& statement :
+             QString::fromLatin1(GetParam().prepare).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (statement == QLatin1String("SCHEMA")) {
+                CreateSchema(*db);
+            } else {
+                db->execute(statement);
+            }
+        }
+    }
+    kvtest::SettingsFile settings;
+    pointStoreAtCluster(settings);
+    const LoadSettingsResult loaded = LoadSettings(*OpenSettingsStore());
+    Settings = loaded.settings;
+    Database database(QStringLiteral("setupTest"));
+    ASSERT_TRUE(SetupDatabases(database, nullptr, noWindow()));
+
+    auto db = openProgramDatabase();
+    EXPECT_EQ(ExistingTables(*db), AllTables);
+    QStringList missingIndexes;
+    const QStringList indexes = ExistingIndexes(*db);
+    for (const IndexDefinition& index : SchemaIndexes()) {
+        if (!indexes.contains(index.name)) {
+            missingIndexes.append(index.name);
+        }
+    }
+    EXPECT_TRUE(missingIndexes.isEmpty()) << missingIndexes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(count(*db, QStringLiteral("\"Hotkeys\"")), GetParam().hotkeyRows);
+    EXPECT_EQ(count(*db, QStringLiteral("\"Clients\"")), GetParam().clientRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ExistingDatabase,
+    ::testing::Values(
+        ExistingCase{"Empty", "", 27, 0},
+        ExistingCase{
+            "HotkeysAndClientsOnly",
+            "CREATE TABLE \"Hotkeys\" (\"KEYNO\" character varying(2), serial serial NOT NULL);"
+            "INSERT INTO \"Hotkeys\" (\"KEYNO\") VALUES ('01'), ('02'), ('03');"
+            "CREATE TABLE \"Clients\" (\"NAME\" character varying(40), serial serial NOT NULL);"
+            "INSERT INTO \"Clients\" (\"NAME\") VALUES ('Acme')",
+            3, 1},
+        ExistingCase{"WithoutIndexes",
+                     "SCHEMA;INSERT INTO \"Clients\" (\"NAME\") VALUES ('Acme');"
+                     "DROP INDEX \"Tickets_TICKETNO_idx\";DROP INDEX \"Trucks_REGO_idx\";"
+                     "DROP INDEX \"Itemtransactions_Date_idx\"",
+                     27, 1}),
+    [](const ::testing::TestParamInfo<ExistingCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(DatabaseSetupFallback, WrongPasswordConnectsThroughAFallbackAndKeepsTheStoredOne)
+{
+    QString problem;
+    const auto cluster = makeCluster("Q!nd7Lex", &problem);
+    ASSERT_TRUE(cluster) << problem.toStdString();
+    kvtest::ScopedPresenter presenter;
+    kvtest::SettingsFile settings;
+    settings.store(SettingsKey, {{QStringLiteral("SQLConnection"), cluster->host()},
+                                 {QStringLiteral("SQLport"), QString::number(cluster->port())},
+                                 {QStringLiteral("SQLPassword"), QStringLiteral("wrong")}});
+    for (int start = 1; start <= 2; ++start) {
+        Settings = SettingsRecord{};
+        TfmMain window;
+        ASSERT_TRUE(window.FormCreate()) << "start " << start;
+        EXPECT_TRUE(presenter->records().empty())
+            << presenter->texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(window.database().parameters().databaseName, ProgramDatabaseName);
+        EXPECT_TRUE(window.database().tbTickets().isActive());
+        EXPECT_EQ(Settings.SQLPassword, QStringLiteral("wrong"));
+    }
+    EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLPassword")), QStringLiteral("wrong"));
+    EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLDatabaseName")), ProgramDatabaseName);
+}
+
+TEST(DatabaseSetupFailure, PortThatIsNotANumberOpensTheMainWindowWithoutADatabase)
+{
+    kvtest::ScopedPresenter presenter;
+    kvtest::SettingsFile settings;
+    settings.store(SettingsKey, {{QStringLiteral("SQLport"), QStringLiteral("54x2")}});
+    TfmMain window;
+    EXPECT_TRUE(window.FormCreate());
+    EXPECT_EQ(presenter->texts(),
+              QStringList{QStringLiteral("'54x2' is not a valid integer value")});
+    EXPECT_FALSE(window.database().isOpen());
+    EXPECT_FALSE(window.database().tbTickets().isActive());
+}
+
+} // namespace
