@@ -73,7 +73,7 @@ void FillSite(kv::Database& db, const SiteSize& size)
             "CASE WHEN open THEN 'I' ELSE 'C' END, w::text, "
             "CASE WHEN open THEN '' ELSE t.\"TARE\" END, '100.00', '1', '1', 'I' "
             "FROM (SELECT g, 20000 + g * 31 % 20000 AS w, g > %1 - 20 OR g % 5003 = 0 AS open, "
-            "g * 7919 % %4 + 1 AS truck FROM generate_series(1, %1) g) s "
+            "g::bigint * 7919 % %4 + 1 AS truck FROM generate_series(1, %1) g) s "
             "JOIN \"Trucks\" t ON t.serial = s.truck")
             .arg(tickets,
                  QDate::fromString(firstDay, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate),

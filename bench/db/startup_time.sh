@@ -23,6 +23,11 @@ chmod 600 "$settings"
 start_once() {
     KELVAMORAN_SETTINGS="$settings" KELVAMORAN_EXIT_AFTER_START=1 QT_QPA_PLATFORM=offscreen \
         "$program" > /dev/null 2> "$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
+    # An unattended start writes every operator message to standard error; a clean start none.
+    if grep -Eq '^(Message|Error|Question)' "$work/stderr"; then
+        cat "$work/stderr" >&2
+        exit 1
+    fi
 }
 
 start_once
