@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "scale/scale_diagnostics_window.h"
 #include "ui/presenter.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     if (!mainWindow.FormCreate([&splash] { splash.reset(); })) {
         return 0;
     }
+    // Lives for the whole run, not shown: it owns the scale port and its poll.
+    kv::TfmUDF fmUDF(&mainWindow);
 
     mainWindow.showMaximized();
     if (kv::UnattendedStart()) {

@@ -11,6 +11,8 @@
 #include "db/database_setup.h"
 #include "db/query_builders.h"
 #include "reports/printer_index.h"
+#include "scale/scale_input.h"
+#include "scale/serial_port.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
 
@@ -49,6 +51,9 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), m_database(std::make_un
     setCentralWidget(central);
     buildMenu();
     buildButtons();
+    m_cmScanner = new TSerialPort(this);
+    m_cmScanner->setObjectName(QStringLiteral("cmScanner"));
+    m_cmScanner->setOnRxChar([](TSerialPort&, int) {}); // the scanner's data is not used
 }
 
 TfmMain::~TfmMain() = default;
@@ -180,6 +185,40 @@ void TfmMain::Exit2Click()
     AskForBackup();
     m_terminating = true;
     QApplication::exit(0);
+}
+
+void TfmMain::ConnectScanner()
+{
+    static const QStringList ports = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                      QStringLiteral("4")};
+    const qsizetype port = ports.indexOf(Settings.ScannerPort);
+    if (port >= 0) {
+        m_cmScanner->setPort(static_cast<TPortType>(port));
+    }
+    static const std::pair<const char*, TBaudRate> rates[] = {{"1200", TBaudRate::br1200},
+                                                              {"2400", TBaudRate::br2400},
+                                                              {"4800", TBaudRate::br4800},
+                                                              {"9600", TBaudRate::br9600},
+                                                              {"19200", TBaudRate::br19200}};
+    for (const auto& [text, rate] : rates) {
+        if (Settings.ScannerBaudRate == QLatin1String(text)) {
+            m_cmScanner->setBaudRate(rate);
+        }
+    }
+    try {
+        m_cmScanner->Open();
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("Unable to Connect to Scanner Port"));
+    }
+}
+
+void TfmMain::PrepareTicketing()
+{
+    TruckWindowCaller = 2;
+    SetUpScale(1);
+    if (Settings.ScannerPort != QLatin1String("NONE")) {
+        ConnectScanner();
+    }
 }
 
 void TfmMain::Help1Click()

@@ -12,6 +12,7 @@ namespace kv {
 
 class Database;
 class SettingsStore;
+class TSerialPort;
 
 // The main window: menu and the two large buttons from which every other
 // window opens, owner of what those windows share.
@@ -40,6 +41,15 @@ public:
     QPushButton* ticketingButton() const { return m_xpButton1; }
     QPushButton* hotkeysButton() const { return m_xpButton2; }
 
+    // The bar-code scanner port; opened by the ticketing command, its data unused.
+    TSerialPort& cmScanner() { return *m_cmScanner; }
+    // Applies the scanner settings to cmScanner and opens it; a port that
+    // does not open is reported and the caller goes on.
+    void ConnectScanner();
+    // What "Ticketing" does before the ticket window opens: scale 1 is set
+    // up and, unless ScannerPort is "NONE", the scanner port is opened.
+    void PrepareTicketing();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -53,6 +63,7 @@ private:
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;
     bool m_terminating = false;
+    TSerialPort* m_cmScanner = nullptr;
     std::unique_ptr<Database> m_database;
 };
 
