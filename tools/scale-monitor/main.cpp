@@ -1,9 +1,9 @@
 // kelvamoran-scale-monitor: the installer's command-line scale test. Runs the
 // program's own scale set-up and 200 ms poll against a device and prints every
 // diagnostic line the "Scale Diagnostics" window would show.
-#include "console_presenter.h"
 #include "core/errors.h"
 #include "monitor_application.h"
+#include "monitor_presenter.h"
 #include "scale/scale_input.h"
 #include "scale/scale_models.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
                      baud.toLocal8Bit().constData());
     }
 
-    kv::SetPresenter(std::make_unique<kv::ConsolePresenter>());
+    kv::SetPresenter(std::make_unique<kv::MonitorPresenter>());
     kv::ScaleInput input;
     input.cmScale().setDeviceOverride(device);
     input.setDiagnosticsVisible(true);

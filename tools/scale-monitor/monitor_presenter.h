@@ -5,7 +5,7 @@
 namespace kv {
 
 // Operator messages of the set-up on standard error; questions are answered No.
-class ConsolePresenter final : public Presenter
+class MonitorPresenter final : public Presenter
 {
 public:
     void showMessage(const QString& message) override;

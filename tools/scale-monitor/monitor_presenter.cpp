@@ -1,4 +1,4 @@
-#include "console_presenter.h"
+#include "monitor_presenter.h"
 
 #include <cstdio>
 
@@ -12,24 +12,24 @@ void print(const char* kind, const QString& message)
 }
 } // namespace
 
-void ConsolePresenter::showMessage(const QString& message)
+void MonitorPresenter::showMessage(const QString& message)
 {
     print("Message", message);
 }
 
-bool ConsolePresenter::askQuestion(const QString& message, const QString&)
+bool MonitorPresenter::askQuestion(const QString& message, const QString&)
 {
     print("Question", message);
     return false;
 }
 
-bool ConsolePresenter::confirm(const QString& message)
+bool MonitorPresenter::confirm(const QString& message)
 {
     print("Question", message);
     return false;
 }
 
-void ConsolePresenter::showError(const QString& message)
+void MonitorPresenter::showError(const QString& message)
 {
     print("Error", message);
 }
