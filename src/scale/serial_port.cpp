@@ -125,7 +125,14 @@ TSerialPort::~TSerialPort()
 
 native::Handle TSerialPort::Handle() const
 {
-    return m_connected ? static_cast<native::Handle>(m_serial.handle()) : -1;
+    if (!m_connected) {
+        return -1;
+    }
+#ifdef Q_OS_WIN
+    return reinterpret_cast<native::Handle>(m_serial.handle());
+#else
+    return static_cast<native::Handle>(m_serial.handle());
+#endif
 }
 
 QString TSerialPort::DeviceName() const
