@@ -10,6 +10,19 @@
 
 namespace kv {
 
+namespace {
+TfmUDF*& instance()
+{
+    static TfmUDF* window = nullptr;
+    return window;
+}
+} // namespace
+
+TfmUDF* ScaleDiagnosticsWindow()
+{
+    return instance();
+}
+
 TfmUDF::TfmUDF(QWidget* parent) : QDialog(parent), m_scaleModelList(ScaleModelList())
 {
     setObjectName(QStringLiteral("fmUDF"));
@@ -49,12 +62,16 @@ TfmUDF::TfmUDF(QWidget* parent) : QDialog(parent), m_scaleModelList(ScaleModelLi
     connect(&m_scaleInput, &ScaleInput::diagnosticLine, this, &TfmUDF::addLine);
     connect(&m_scaleInput, &ScaleInput::latestWeightShown, this, &TfmUDF::showLatestWeight);
     SetProgramScaleInput(&m_scaleInput);
+    instance() = this;
 }
 
 TfmUDF::~TfmUDF()
 {
     if (ProgramScaleInput() == &m_scaleInput) {
         SetProgramScaleInput(nullptr);
+    }
+    if (instance() == this) {
+        instance() = nullptr;
     }
 }
 

@@ -42,4 +42,8 @@ private:
     QListWidget* m_lbData = nullptr;
 };
 
+// The program's diagnostics window (the settings window's "Scale Test" shows
+// it), or null before it exists.
+TfmUDF* ScaleDiagnosticsWindow();
+
 } // namespace kv

@@ -202,6 +202,7 @@ TEST_F(DiagnosticsWindow, ShowsTheLinesAndTheLatestWeightWhileOpen)
     TfmUDF window(nullptr);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Scale Diagnostics"));
     EXPECT_EQ(ProgramScaleInput(), &window.scaleInput());
+    EXPECT_EQ(ScaleDiagnosticsWindow(), &window);
     EXPECT_EQ(window.scaleModelList().size(), 33);
     Settings.ScalePort1 = QStringLiteral("1");
     Settings.ScaleMakeModel1 = QStringLiteral("RINSTROM");
