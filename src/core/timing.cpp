@@ -3,16 +3,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace kv {
 
 void WaitMilliseconds(std::uint16_t ms, bool pump)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    // Sleeps in short steps rather than spinning: the caller blocks just the same,
+    // without keeping a core busy during the serial read and set-up pauses.
+    for (qint64 left = ms; left > 0; left = ms - timer.elapsed()) {
         if (pump) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, pump ? 1 : 5)));
     }
 }
 

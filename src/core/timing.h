@@ -7,7 +7,7 @@
 
 namespace kv {
 
-// Busy wait for ms milliseconds on a monotonic clock, so a wait across
+// Blocks for ms milliseconds, timed on a monotonic clock so a wait across
 // midnight or a clock change lasts as long as asked. With pump set, pending
 // window events are delivered while waiting.
 void WaitMilliseconds(std::uint16_t ms, bool pump);
