@@ -1,9 +1,8 @@
 #include "clients_window.h"
 
 #include "column_width.h"
-#include "register_controls.h"
-
 #include "db/database.h"
+#include "register_controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -37,6 +36,11 @@ TfmClients::TfmClients(Database& database, QWidget* parent)
     FormCreate();
 }
 
+TfmClients::~TfmClients()
+{
+    DisconnectControls(*this);
+}
+
 void TfmClients::buildControls()
 {
     m_cbClientName = MakeRegisterCombo(QStringLiteral("cbClientName"), clientWidth("NAME"), this);
@@ -57,8 +61,7 @@ void TfmClients::buildControls()
     AddLabelledBox(*boxes, QStringLiteral("Account No"), QStringLiteral("laAccount"), m_ebAccount);
     AddLabelledBox(*boxes, QStringLiteral("Street"), QStringLiteral("laStreet"), m_ebStreet);
     AddLabelledBox(*boxes, QStringLiteral("City"), QStringLiteral("laCity"), m_ebCity);
-    AddLabelledBox(*boxes, QStringLiteral("Post Code"), QStringLiteral("laPostcode"),
-                   m_ebPostcode);
+    AddLabelledBox(*boxes, QStringLiteral("Post Code"), QStringLiteral("laPostcode"), m_ebPostcode);
     AddLabelledBox(*boxes, QStringLiteral("Telephone No"), QStringLiteral("laPhone"), m_ebphone);
     AddLabelledBox(*boxes, QStringLiteral("Fax No"), QStringLiteral("laFax"), m_ebFaX);
 
@@ -144,7 +147,8 @@ void TfmClients::xpButton1Click()
             result != RegisterTable::SaveResult::Overwritten) {
             return;
         }
-        for (QLineEdit* box : {m_ebStreet, m_ebCity, m_ebPostcode, m_ebphone, m_ebFaX, m_ebAccount}) {
+        for (QLineEdit* box :
+             {m_ebStreet, m_ebCity, m_ebPostcode, m_ebphone, m_ebFaX, m_ebAccount}) {
             box->clear();
         }
         refillNames();

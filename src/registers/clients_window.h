@@ -21,6 +21,7 @@ class TfmClients final : public QDialog
     Q_OBJECT
 public:
     explicit TfmClients(Database& database, QWidget* parent = nullptr);
+    ~TfmClients() override;
 
 private:
     void buildControls();

@@ -1,9 +1,8 @@
 #include "products_window.h"
 
 #include "column_width.h"
-#include "register_controls.h"
-
 #include "db/database.h"
+#include "register_controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,6 +31,11 @@ TfmProducts::TfmProducts(Database& database, QWidget* parent)
     setModal(true);
     buildControls();
     FormCreate();
+}
+
+TfmProducts::~TfmProducts()
+{
+    DisconnectControls(*this);
 }
 
 void TfmProducts::buildControls()

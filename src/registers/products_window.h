@@ -20,6 +20,7 @@ class TfmProducts final : public QDialog
     Q_OBJECT
 public:
     explicit TfmProducts(Database& database, QWidget* parent = nullptr);
+    ~TfmProducts() override;
 
 private:
     void buildControls();

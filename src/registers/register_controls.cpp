@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "db/query_model.h"
 #include "db/sql_query.h"
+#include "register_combo.h"
 #include "ui/presenter.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 
 namespace kv {
@@ -41,8 +43,7 @@ QTableView* MakeRegisterGrid(SqlQuery& query, const QString& objectName, QWidget
     return grid;
 }
 
-QPushButton* MakeRegisterButton(const QString& caption, const QString& objectName,
-                                QWidget* parent)
+QPushButton* MakeRegisterButton(const QString& caption, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
@@ -64,7 +65,7 @@ QLineEdit* MakeRegisterBox(const QString& objectName, int maxLength, QWidget* pa
 
 QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* parent)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new RegisterCombo(parent);
     combo->setObjectName(objectName);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -92,16 +93,25 @@ void AddLabelledBox(QGridLayout& layout, const QString& caption, const QString& 
 
 void SetComboText(QComboBox& combo, const QString& text)
 {
+    const QSignalBlocker silent(combo);
     combo.setCurrentIndex(combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     combo.setEditText(text);
 }
 
 void SetComboItems(QComboBox& combo, const QStringList& items)
 {
+    const QSignalBlocker silent(combo);
     const QString text = combo.currentText();
     combo.clear();
     combo.addItems(items);
     SetComboText(combo, text);
+}
+
+void DisconnectControls(QWidget& window)
+{
+    for (QObject* control : window.findChildren<QObject*>()) {
+        control->disconnect(&window);
+    }
 }
 
 void ShowRegisterError(const std::exception& error)

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <exception>
 
 class QComboBox;
@@ -24,8 +23,7 @@ QTableView* MakeRegisterGrid(SqlQuery& query, const QString& objectName, QWidget
 
 // A button that never becomes the window's default, so Enter in a box does
 // not press Save.
-QPushButton* MakeRegisterButton(const QString& caption, const QString& objectName,
-                                QWidget* parent);
+QPushButton* MakeRegisterButton(const QString& caption, const QString& objectName, QWidget* parent);
 
 // An edit box taking at most maxLength characters (0: no limit).
 QLineEdit* MakeRegisterBox(const QString& objectName, int maxLength, QWidget* parent);
@@ -39,10 +37,15 @@ QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* 
 void AddLabelledBox(QGridLayout& layout, const QString& caption, const QString& labelName,
                     QWidget* box);
 
-// Sets the text of an editable combo box, selecting the list item that equals it.
+// Sets the text of an editable combo box, selecting the list item that equals
+// it. Silent: like any filling done by the program, it runs no change handler.
 void SetComboText(QComboBox& combo, const QString& text);
-// Replaces the list and keeps the text the box shows.
+// Replaces the list and keeps the text the box shows; silent as well.
 void SetComboItems(QComboBox& combo, const QStringList& items);
+
+// Called first in a window's destructor: its members are gone before its
+// controls, which may still signal while they are torn down.
+void DisconnectControls(QWidget& window);
 
 // Shows an error the way the program's default error display does.
 void ShowRegisterError(const std::exception& error);

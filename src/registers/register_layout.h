@@ -11,8 +11,8 @@ struct RegisterLayout
 {
     QString table;
     QString keyColumn;
-    QStringList columns;   // written by a save, the key among them
-    QString listHigh;      // upper bound of the key when the whole register is listed
+    QStringList columns; // written by a save, the key among them
+    QString listHigh;    // upper bound of the key when the whole register is listed
     QString existsQuestion;
     QString deleteQuestion;
 };

@@ -8,8 +8,7 @@ namespace kv {
 
 RegisterTable::RegisterTable(SqlQuery& query, RegisterLayout layout)
     : m_query(query), m_layout(std::move(layout))
-{
-}
+{}
 
 QStringList RegisterTable::selectAll()
 {

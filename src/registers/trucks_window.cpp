@@ -1,10 +1,9 @@
 #include "trucks_window.h"
 
 #include "column_width.h"
-#include "register_controls.h"
-
 #include "core/shared_state.h"
 #include "db/database.h"
+#include "register_controls.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -45,6 +44,11 @@ TfmTrucks::TfmTrucks(Database& database, QWidget* parent)
     setModal(true);
     buildControls();
     FormCreate();
+}
+
+TfmTrucks::~TfmTrucks()
+{
+    DisconnectControls(*this);
 }
 
 void TfmTrucks::buildControls()
@@ -90,10 +94,10 @@ void TfmTrucks::buildControls()
 
     connect(m_cbRego, &QComboBox::activated, this, &TfmTrucks::cbRegoClick);
     for (QComboBox* box : {m_cbClientNAme, m_cbGoods}) {
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, &TfmTrucks::cbClientNAmeChange);
-        connect(box, &QComboBox::activated, this, &TfmTrucks::cbClientNAmeChange);
-        connect(box->lineEdit(), &QLineEdit::returnPressed, this,
-                &TfmTrucks::cbClientNAmeKeyDown);
+        // Typing, completion and picking change the text; filling the boxes from a
+        // truck does not count (SetComboText is silent), so a stored account stays.
+        connect(box, &QComboBox::editTextChanged, this, &TfmTrucks::cbClientNAmeChange);
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, &TfmTrucks::cbClientNAmeKeyDown);
     }
     connect(m_ebAccount, &QLineEdit::returnPressed, this, &TfmTrucks::ebAccountKeyDown);
     connect(m_xpButton1, &QPushButton::clicked, this, &TfmTrucks::xpButton1Click);
@@ -153,8 +157,7 @@ void TfmTrucks::cbRegoClick()
 void TfmTrucks::cbClientNAmeChange()
 {
     try {
-        const std::optional<RegisterRecord> client =
-            m_clients.find(m_cbClientNAme->currentText());
+        const std::optional<RegisterRecord> client = m_clients.find(m_cbClientNAme->currentText());
         m_ebAccount->setText(client ? client->value(QStringLiteral("ACCOUNT")) : QString());
     } catch (const std::exception& error) {
         ShowRegisterError(error);
@@ -166,7 +169,7 @@ void TfmTrucks::cbClientNAmeKeyDown()
     const int item = m_cbClientNAme->findText(m_cbClientNAme->currentText(),
                                               Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (item >= 0) {
-        m_cbClientNAme->setCurrentIndex(item);
+        SetComboText(*m_cbClientNAme, m_cbClientNAme->itemText(item));
     }
     m_ebDriverNAme->setFocus();
 }

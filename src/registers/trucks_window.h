@@ -23,6 +23,7 @@ class TfmTrucks final : public QDialog
     Q_OBJECT
 public:
     explicit TfmTrucks(Database& database, QWidget* parent = nullptr);
+    ~TfmTrucks() override;
 
     bool NewVehicleMode() const { return m_newVehicleMode; }
     void setNewVehicleMode(bool on) { m_newVehicleMode = on; }

@@ -1,0 +1,85 @@
+// What only the clients and products windows do: long client names, the
+// account looked up by Enter in the address boxes, and the product stock
+// level a save leaves alone.
+
+#include "db/database.h"
+#include "register_fixture.h"
+#include "registers/clients_window.h"
+#include "registers/products_window.h"
+
+#include <QTest>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+using ClientsWindow = RegisterFixture;
+using ProductsWindow = RegisterFixture;
+
+TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWhole)
+{
+    TfmClients window(db());
+    // Longer than a ticket's client name (25) and up to the register's 40.
+    for (const int length : {26, 33, 40}) {
+        const QString name = QStringLiteral("Client %1 ").arg(length).leftJustified(length, u'n');
+        SetBoxText(window, QStringLiteral("cbClientName"), name);
+        SetBoxText(window, QStringLiteral("ebAccount"), QString::number(length));
+        Click(window, QStringLiteral("xpButton1"));
+    }
+    EXPECT_EQ(
+        stored(QStringLiteral("Clients"), {QStringLiteral("NAME"), QStringLiteral("ACCOUNT")}),
+        (QStringList{"Client 26 nnnnnnnnnnnnnnnn|26", "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
+                     "Client 40 nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn|40"}));
+    EXPECT_TRUE(m_presenter->records().empty());
+}
+
+TEST_F(ClientsWindow, EnterInAnAddressBoxLooksUpTheAccount)
+{
+    seed(QStringLiteral("Clients"), {QStringLiteral("NAME"), QStringLiteral("ACCOUNT")},
+         {QStringLiteral("Acme Waste"), QStringLiteral("AC01")});
+    TfmClients window(db());
+    window.show();
+    const char* boxes[] = {"ebStreet", "ebCity", "ebPostcode", "ebphone", "ebFaX"};
+    for (const char* box : boxes) {
+        SCOPED_TRACE(box);
+        const std::pair<const char*, const char*> cases[] = {
+            {"Acme Waste", "AC01"}, {"ACME WASTE", ""}, {"Nobody", ""}};
+        for (const auto& [name, account] : cases) {
+            SetBoxText(window, QStringLiteral("cbClientName"), QLatin1String(name));
+            SetBoxText(window, QStringLiteral("ebAccount"), QStringLiteral("typed"));
+            QTest::keyClick(&Control(window, QLatin1String(box)), Qt::Key_Return);
+            EXPECT_EQ(BoxText(window, QStringLiteral("ebAccount")), QLatin1String(account)) << name;
+        }
+    }
+    // Enter pressed no button: Save would have asked to overwrite, Close would have closed.
+    EXPECT_TRUE(m_presenter->records().empty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ProductsWindow, SavingKeepsTheStockLevel)
+{
+    seed(QStringLiteral("Products"),
+         {QStringLiteral("NAME"), QStringLiteral("CODE"), QStringLiteral("PRICE1"),
+          QStringLiteral("INSTOCK")},
+         {QStringLiteral("Gravel"), QStringLiteral("G1"), QStringLiteral("10.00"),
+          QStringLiteral("125.5")});
+    TfmProducts window(db());
+    const std::pair<const char*, const char*> saves[] = {{"Gravel", "G2"}, {"Sand", "S1"}};
+    for (const auto& [name, code] : saves) {
+        SetBoxText(window, QStringLiteral("cbProductName"), QLatin1String(name));
+        SetBoxText(window, QStringLiteral("ebProductCode"), QLatin1String(code));
+        SetBoxText(window, QStringLiteral("ebPricePertonne"), QStringLiteral("abc"));
+        m_presenter->queueAnswer(true);
+        Click(window, QStringLiteral("xpButton1"));
+    }
+    // The price is stored as typed; a new product has no stock level yet.
+    EXPECT_EQ(
+        stored(QStringLiteral("Products"), {QStringLiteral("NAME"), QStringLiteral("CODE"),
+                                            QStringLiteral("PRICE1"), QStringLiteral("INSTOCK")}),
+        (QStringList{"Gravel|G2|abc|125.5", "Sand|S1|abc|<null>"}));
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")),
+              QStringList{QStringLiteral("PRODUCT ALREADY EXISTS - OVERWRITE WITH NEW DETAILS?")});
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// What only the trucks window does: its opening from the ticket window
+// (NewVehicleMode), the focus rule, the client and goods lists and the
+// account looked up from the client box.
+
+#include "core/shared_state.h"
+#include "db/database.h"
+#include "register_fixture.h"
+#include "registers/trucks_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+class TrucksWindow : public RegisterFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterFixture::SetUp();
+        TruckWindowCaller = 1;
+        for (const auto& [name, account] :
+             {std::pair{"Bell Haulage", "BH02"}, std::pair{"Acme Waste", "AC01"},
+              std::pair{"acme waste", "LC03"}}) {
+            seed(QStringLiteral("Clients"), {QStringLiteral("NAME"), QStringLiteral("ACCOUNT")},
+                 {QLatin1String(name), QLatin1String(account)});
+        }
+        for (const char* product : {"Green Waste", "Clean Fill"}) {
+            seed(QStringLiteral("Products"), {QStringLiteral("NAME")}, {QLatin1String(product)});
+        }
+    }
+    void TearDown() override
+    {
+        TruckWindowCaller = 0;
+        RegisterFixture::TearDown();
+    }
+    QStringList trucks()
+    {
+        return stored(QStringLiteral("Trucks"),
+                      {QStringLiteral("REGO"), QStringLiteral("ACCOUNT"), QStringLiteral("TARE")});
+    }
+    static QComboBox& combo(QWidget& window, const char* name)
+    {
+        return *qobject_cast<QComboBox*>(&Control(window, QLatin1String(name)));
+    }
+};
+
+TEST_F(TrucksWindow, HasNoCloseBox)
+{
+    TfmTrucks window(db());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Trucks"));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window.NewVehicleMode());
+}
+
+TEST_F(TrucksWindow, FromTheTicketWindowSaveClosesWithOkAndCloseWithCancel)
+{
+    struct Case
+    {
+        const char* button;
+        int result;
+        QStringList stored;
+    };
+    const Case cases[] = {{"xpButton3", QDialog::Rejected, {}},
+                          {"xpButton1", QDialog::Accepted, {"NEW 1|AC01|9800"}}};
+    TruckWindowCaller = 2;
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.button);
+        TfmTrucks window(db());
+        window.setNewVehicleMode(true);
+        window.setRegistration(QStringLiteral("NEW 1"));
+        QTimer::singleShot(0, &window, [&] {
+            SetBoxText(window, QStringLiteral("ebAccount"), QStringLiteral("AC01"));
+            SetBoxText(window, QStringLiteral("ebTAre"), QStringLiteral("9800"));
+            Click(window, QLatin1String(step.button));
+        });
+        EXPECT_EQ(window.exec(), step.result);
+        EXPECT_EQ(trucks(), step.stored);
+    }
+    EXPECT_TRUE(m_presenter->records().empty());
+}
+
+TEST_F(TrucksWindow, FromTheMenuSaveKeepsTheWindowOpen)
+{
+    TfmTrucks window(db());
+    window.show();
+    SetBoxText(window, QStringLiteral("cbRego"), QStringLiteral("MENU 1"));
+    Click(window, QStringLiteral("xpButton1"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(trucks(), QStringList{QStringLiteral("MENU 1||")});
+}
+
+TEST_F(TrucksWindow, FocusStartsOnTheRegistrationFromTheMenuElseOnTheAccount)
+{
+    const std::pair<int, const char*> cases[] = {{1, "cbRego"}, {2, "ebAccount"}};
+    for (const auto& [caller, expected] : cases) {
+        SCOPED_TRACE(expected);
+        TruckWindowCaller = caller;
+        TfmTrucks window(db());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(QApplication::focusWidget(), &Control(window, QLatin1String(expected)));
+    }
+}
+
+TEST_F(TrucksWindow, ListsEveryClientAndProductInSortOrder)
+{
+    TfmTrucks window(db());
+    EXPECT_EQ(ComboItems(window, QStringLiteral("cbClientNAme")),
+              (QStringList{"Acme Waste", "Bell Haulage", "acme waste"}));
+    EXPECT_EQ(ComboItems(window, QStringLiteral("cbGoods")),
+              (QStringList{"Clean Fill", "Green Waste"}));
+}
+
+TEST_F(TrucksWindow, TypingAClientNameFillsItsAccountExactly)
+{
+    TfmTrucks window(db());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QComboBox& client = combo(window, "cbClientNAme");
+    client.setFocus();
+    struct Case
+    {
+        const char* typed;
+        const char* shown; // after completion from the list, which minds case
+        const char* account;
+    };
+    const Case cases[] = {{"Bell Haulage", "Bell Haulage", "BH02"},
+                          {"acme waste", "acme waste", "LC03"},
+                          {"Acme", "Acme Waste", "AC01"},
+                          {"Nobody", "Nobody", ""}};
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.typed);
+        SetBoxText(window, QStringLiteral("ebAccount"), QStringLiteral("typed"));
+        client.lineEdit()->clear();
+        QTest::keyClicks(&client, QLatin1String(step.typed));
+        EXPECT_EQ(client.currentText(), QLatin1String(step.shown));
+        EXPECT_EQ(BoxText(window, QStringLiteral("ebAccount")), QLatin1String(step.account));
+    }
+}
+
+TEST_F(TrucksWindow, EnterMovesOnAndTakesTheCompletedClientName)
+{
+    TfmTrucks window(db());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // A Save pressed by mistake would store this registration.
+    SetBoxText(window, QStringLiteral("cbRego"), QStringLiteral("T1"));
+    QComboBox& client = combo(window, "cbClientNAme");
+    client.setFocus();
+    // "Be" completes to the one name that starts so; Enter takes it.
+    QTest::keyClicks(&client, QStringLiteral("Be"));
+    QTest::keyClick(&client, Qt::Key_Return);
+    EXPECT_EQ(client.currentText(), QStringLiteral("Bell Haulage"));
+    EXPECT_EQ(client.currentIndex(), 1);
+    EXPECT_EQ(BoxText(window, QStringLiteral("ebAccount")), QStringLiteral("BH02"));
+    EXPECT_EQ(QApplication::focusWidget(), &Control(window, QStringLiteral("ebDriverNAme")));
+
+    QComboBox& goods = combo(window, "cbGoods");
+    goods.setFocus();
+    QTest::keyClick(&goods, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &Control(window, QStringLiteral("ebDriverNAme")));
+
+    Control(window, QStringLiteral("ebAccount")).setFocus();
+    QTest::keyClick(&Control(window, QStringLiteral("ebAccount")), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), &Control(window, QStringLiteral("ebCapacity")));
+    // Enter in a box never presses a button.
+    EXPECT_TRUE(trucks().isEmpty());
+}
+
+} // namespace
