@@ -10,6 +10,9 @@
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/query_builders.h"
+#include "registers/clients_window.h"
+#include "registers/products_window.h"
+#include "registers/trucks_window.h"
 #include "reports/printer_index.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
@@ -63,12 +66,16 @@ void TfmMain::buildMenu()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     // Entries whose windows are not in the program yet stay disabled.
-    addEntry(bar, QStringLiteral("Trucks1"), QStringLiteral("&Trucks"), false);
-    addEntry(bar, QStringLiteral("Customers1"), QStringLiteral("&Clients "), false);
+    QAction* trucks = addEntry(bar, QStringLiteral("Trucks1"), QStringLiteral("&Trucks"), true);
+    connect(trucks, &QAction::triggered, this, &TfmMain::Trucks1Click);
+    QAction* clients = addEntry(bar, QStringLiteral("Customers1"), QStringLiteral("&Clients "), true);
+    connect(clients, &QAction::triggered, this, &TfmMain::Customers1Click);
     QMenu* products = bar->addMenu(QStringLiteral("&Products"));
     products->setObjectName(QStringLiteral("Products1"));
     products->menuAction()->setObjectName(QStringLiteral("Products1"));
-    addEntry(products, QStringLiteral("ProductEntryandEditing1"), QStringLiteral("Product Entry and Editing"), false);
+    QAction* productEntry = addEntry(products, QStringLiteral("ProductEntryandEditing1"),
+                                     QStringLiteral("Product Entry and Editing"), true);
+    connect(productEntry, &QAction::triggered, this, &TfmMain::ProductEntryandEditing1Click);
     addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"), false);
     addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
     addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
@@ -219,6 +226,25 @@ void TfmMain::PrepareTicketing()
     if (Settings.ScannerPort != QLatin1String("NONE")) {
         ConnectScanner();
     }
+}
+
+void TfmMain::Trucks1Click()
+{
+    TruckWindowCaller = 1;
+    TfmTrucks trucks(*m_database, this);
+    trucks.exec();
+}
+
+void TfmMain::Customers1Click()
+{
+    TfmClients clients(*m_database, this);
+    clients.exec();
+}
+
+void TfmMain::ProductEntryandEditing1Click()
+{
+    TfmProducts products(*m_database, this);
+    products.exec();
 }
 
 void TfmMain::Help1Click()

@@ -59,6 +59,9 @@ private:
     void buildButtons();
     void Exit2Click();
     void Help1Click();
+    void Trucks1Click();
+    void Customers1Click();
+    void ProductEntryandEditing1Click();
 
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;
