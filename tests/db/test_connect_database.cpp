@@ -2,7 +2,7 @@
 #include "core/errors.h"
 #include "db/connect_database.h"
 #include "db/database_setup.h"
-#include "settings_file.h"
+#include "support/settings_file.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/scripted_presenter.h"

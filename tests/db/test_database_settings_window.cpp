@@ -1,6 +1,6 @@
 #include "config/database_settings_window.h"
 #include "config/local_addresses.h"
-#include "settings_file.h"
+#include "support/settings_file.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
 

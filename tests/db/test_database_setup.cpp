@@ -6,7 +6,7 @@
 #include "db/db_error.h"
 #include "db/query_builders.h"
 #include "db/schema.h"
-#include "settings_file.h"
+#include "support/settings_file.h"
 #include "support/db_fixture.h"
 #include "support/scripted_presenter.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "config/json_settings_store.h"
-#include "config/settings.h"
+#include "support/settings_file.h"
 #include "scale/serial_types.h"
 #include "ui/presenter.h"
 
@@ -87,45 +86,6 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_path;
-};
-
-// Points the settings store at a fresh file and the settings record at its
-// defaults for the lifetime of the object; COM ports are mapped in that file.
-class SettingsFile
-{
-public:
-    SettingsFile() : m_previous(qgetenv("KELVAMORAN_SETTINGS")), m_previousSettings(kv::Settings)
-    {
-        qputenv("KELVAMORAN_SETTINGS", path().toLocal8Bit());
-        kv::Settings = kv::SettingsRecord{};
-    }
-    ~SettingsFile()
-    {
-        if (m_previous.isEmpty()) {
-            qunsetenv("KELVAMORAN_SETTINGS");
-        } else {
-            qputenv("KELVAMORAN_SETTINGS", m_previous);
-        }
-        kv::Settings = m_previousSettings;
-    }
-    SettingsFile(const SettingsFile&) = delete;
-    SettingsFile& operator=(const SettingsFile&) = delete;
-
-    QString path() const { return m_dir.filePath(QStringLiteral("settings.json")); }
-
-    void mapPort(int comNumber, const QString& device) const
-    {
-        kv::JsonSettingsStore store(path());
-        store.createKey(kv::SettingsKey);
-        store.writeText(kv::SettingsKey, QStringLiteral("SerialDeviceCOM%1").arg(comNumber),
-                        device);
-        store.commit();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-    kv::SettingsRecord m_previousSettings;
 };
 
 // Records the operator messages instead of showing them.

@@ -5,10 +5,15 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace kvtest {
 
 // Points the program's settings store at a fresh file for the lifetime of the
 // object and starts from the default settings record; restores both after.
+// Header-only: a test that includes it links kv_config.
 class SettingsFile
 {
 public:
@@ -40,6 +45,11 @@ public:
             store.writeText(key, name, value);
         }
         store.commit();
+    }
+    // Points COMn at a device, as an installer's "SerialDeviceCOMn" setting does.
+    void mapPort(int comNumber, const QString& device) const
+    {
+        store(kv::SettingsKey, {{QStringLiteral("SerialDeviceCOM%1").arg(comNumber), device}});
     }
     std::optional<QString> read(const QString& key, const QString& name) const
     {
