@@ -4,7 +4,6 @@
 #include "config/settings.h"
 
 #include <QTemporaryDir>
-
 #include <optional>
 #include <utility>
 #include <vector>
