@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QTimer>
-
 #include <memory>
 
 int main(int argc, char** argv)

@@ -18,7 +18,8 @@ QString HelpFilePath(const QString& startDirectory, const QString& applicationTi
     return startDirectory + applicationTitle + QStringLiteral(" Help.html");
 }
 
-TfmHelp::TfmHelp(QString helpFile, QWidget* parent) : QDialog(parent), m_helpFile(std::move(helpFile))
+TfmHelp::TfmHelp(QString helpFile, QWidget* parent)
+    : QDialog(parent), m_helpFile(std::move(helpFile))
 {
     setObjectName(QStringLiteral("fmHelp"));
     setWindowTitle(QStringLiteral("Help"));

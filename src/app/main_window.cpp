@@ -1,15 +1,14 @@
 #include "main_window.h"
 
 #include "application.h"
-#include "console_presenter.h"
-#include "help_window.h"
-
 #include "config/settings.h"
 #include "config/settings_store.h"
+#include "console_presenter.h"
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/query_builders.h"
+#include "help_window.h"
 #include "registers/clients_window.h"
 #include "registers/products_window.h"
 #include "registers/trucks_window.h"
@@ -68,7 +67,8 @@ void TfmMain::buildMenu()
     // Entries whose windows are not in the program yet stay disabled.
     QAction* trucks = addEntry(bar, QStringLiteral("Trucks1"), QStringLiteral("&Trucks"), true);
     connect(trucks, &QAction::triggered, this, &TfmMain::Trucks1Click);
-    QAction* clients = addEntry(bar, QStringLiteral("Customers1"), QStringLiteral("&Clients "), true);
+    QAction* clients =
+        addEntry(bar, QStringLiteral("Customers1"), QStringLiteral("&Clients "), true);
     connect(clients, &QAction::triggered, this, &TfmMain::Customers1Click);
     QMenu* products = bar->addMenu(QStringLiteral("&Products"));
     products->setObjectName(QStringLiteral("Products1"));
@@ -76,7 +76,8 @@ void TfmMain::buildMenu()
     QAction* productEntry = addEntry(products, QStringLiteral("ProductEntryandEditing1"),
                                      QStringLiteral("Product Entry and Editing"), true);
     connect(productEntry, &QAction::triggered, this, &TfmMain::ProductEntryandEditing1Click);
-    addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"), false);
+    addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"),
+             false);
     addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
     addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));

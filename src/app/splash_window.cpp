@@ -33,7 +33,8 @@ SplashWindow::SplashWindow(QWidget* parent)
     titleFont.setPointSize(20);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_message = addLabel(QStringLiteral("laMessage"), QStringLiteral("Weighbridge and Waste Management"));
+    m_message =
+        addLabel(QStringLiteral("laMessage"), QStringLiteral("Weighbridge and Waste Management"));
     QFont messageFont(QStringLiteral("Arial"));
     messageFont.setPointSize(12);
     m_message->setFont(messageFont);

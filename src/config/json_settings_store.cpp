@@ -32,7 +32,8 @@ QString typeName(ValueType type)
 
 std::optional<ValueType> typeFromName(const QString& name)
 {
-    for (ValueType type : {ValueType::Text, ValueType::Integer, ValueType::Boolean, ValueType::Float}) {
+    for (ValueType type :
+         {ValueType::Text, ValueType::Integer, ValueType::Boolean, ValueType::Float}) {
         if (name == typeName(type)) {
             return type;
         }
@@ -76,7 +77,8 @@ void JsonSettingsStore::load()
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 1; QFileInfo::exists(aside); ++n) {
-        aside = m_path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+        aside =
+            m_path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     }
     if (QFile::rename(m_path, aside)) {
         m_damagedCopy = aside;
@@ -216,7 +218,8 @@ bool JsonSettingsStore::isWritable() const
         return false;
     }
     // An atomic write needs a new file beside the old one, so probe the folder itself.
-    QTemporaryFile probe(QDir(info.absolutePath()).absoluteFilePath(QStringLiteral(".probe-XXXXXX")));
+    QTemporaryFile probe(
+        QDir(info.absolutePath()).absoluteFilePath(QStringLiteral(".probe-XXXXXX")));
     return probe.open();
 }
 

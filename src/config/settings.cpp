@@ -44,7 +44,8 @@ public:
         }
     }
     // A text that must be one of the allowed values; anything else leaves the default.
-    void choice(const QString& name, QString& field, std::initializer_list<const char*> allowed) const
+    void choice(const QString& name, QString& field,
+                std::initializer_list<const char*> allowed) const
     {
         const auto value = storedText(name);
         if (!value) {
@@ -94,7 +95,8 @@ public:
         }
     }
     // A database value: empty or unreadable takes the default, which is written back.
-    void database(const QString& readName, const QString& writeName, QString& field, SettingsStore& store) const
+    void database(const QString& readName, const QString& writeName, QString& field,
+                  SettingsStore& store) const
     {
         const auto value = m_store.readText(SettingsKey, readName);
         if (value && !value->isEmpty()) {
@@ -197,13 +199,13 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     }
 
     load.database(QStringLiteral("SQLDatabaseName"), QStringLiteral("SQLDatabaseName"),
-                                   s.SQLDatabaseName, store);
-    load.database(QStringLiteral("SQLUserName"), QStringLiteral("SQLUserName"),
-                                   s.SQLUserName, store);
-    load.database(QStringLiteral("SQLPassword"), QStringLiteral("SQLPassword"),
-                                   s.SQLPassword, store);
-    load.database(QStringLiteral("SQLConnection"), QStringLiteral("SQLConnection"),
-                                   s.SQLConnection, store);
+                  s.SQLDatabaseName, store);
+    load.database(QStringLiteral("SQLUserName"), QStringLiteral("SQLUserName"), s.SQLUserName,
+                  store);
+    load.database(QStringLiteral("SQLPassword"), QStringLiteral("SQLPassword"), s.SQLPassword,
+                  store);
+    load.database(QStringLiteral("SQLConnection"), QStringLiteral("SQLConnection"), s.SQLConnection,
+                  store);
     load.database(QStringLiteral("SQLPort"), QStringLiteral("SQLport"), s.SQLPort, store);
 
     // Secrets that used to be built in; a site may override them, they are never written back.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -42,8 +41,8 @@ struct SettingsRecord
     QString ScaleBaudRate2;
     QString ScannerPort;
     QString ScannerBaudRate;
-    std::array<QString, 7> CustomLabel;     // [1..6]
-    std::array<QString, 21> HotkeyCaption;  // [1..20]
+    std::array<QString, 7> CustomLabel;    // [1..6]
+    std::array<QString, 21> HotkeyCaption; // [1..20]
     int DriverCodeLength = 0;
     bool DontPrompttoCreateNewVehicle = false;
     int LineFeedBetweenTickets = 2;
@@ -53,8 +52,8 @@ struct SettingsRecord
     QString PricePerTicket = QStringLiteral("10.00");
     QString CurrentPrinterName;
     bool StockLevelControl = false;
-    std::array<QString, 9> VesselProduct;   // [1..8]
-    std::array<QString, 9> VesselCapacity;  // [1..8]
+    std::array<QString, 9> VesselProduct;  // [1..8]
+    std::array<QString, 9> VesselCapacity; // [1..8]
     QString CurrencySymbol = QStringLiteral("$");
     QString OwnerName;
     QString OwnerInfo1;
@@ -63,7 +62,7 @@ struct SettingsRecord
     QString ABN;
     int PrinterFontsize = 10;
     QString Units = QStringLiteral("Kg");
-    std::array<QString, 6> FooterMessage;   // [1..5]
+    std::array<QString, 6> FooterMessage; // [1..5]
     QString SQLDatabaseName = QStringLiteral("postgres");
     QString SQLUserName = QStringLiteral("postgres");
     QString SQLPassword = QStringLiteral("vintaroq");

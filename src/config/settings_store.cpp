@@ -31,7 +31,8 @@ std::optional<int> SettingsStore::readInteger(const QString& key, const QString&
     if (value->type == ValueType::Boolean) {
         return value->data.toBool() ? 1 : 0;
     }
-    if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+    if (!ok || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max()) {
         return std::nullopt;
     }
     return static_cast<int>(number);

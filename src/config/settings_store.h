@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 #include <optional>
 
@@ -10,7 +9,14 @@ namespace kv {
 
 // The four kinds of value the store keeps apart, so a value of the wrong kind is
 // detectable. Unknown marks a stored value that fits none of them.
-enum class ValueType { Text, Integer, Boolean, Float, Unknown };
+enum class ValueType
+{
+    Text,
+    Integer,
+    Boolean,
+    Float,
+    Unknown
+};
 
 struct StoredValue
 {

@@ -3,7 +3,6 @@
 #include "errors.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 namespace kv {
@@ -54,7 +53,8 @@ QString IncrementNumberText(const QString& text, int delta)
     bool ok = false;
     const double number = digits.toDouble(&ok);
     if (!ok) {
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(digits));
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(digits));
     }
     const QString sum = ShortestDecimal(number + delta);
     return prefix + PadLeft(sum, QLatin1Char('0'), static_cast<int>(numberPart.size()));

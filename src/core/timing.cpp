@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -19,7 +18,8 @@ void WaitMilliseconds(std::uint16_t ms, bool pump)
         if (pump) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, pump ? 1 : 5)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<qint64>(left, pump ? 1 : 5)));
     }
 }
 

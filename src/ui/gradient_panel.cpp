@@ -70,7 +70,8 @@ void TgradientPanel::paintEvent(QPaintEvent*)
     if (!m_caption.isEmpty()) {
         painter.setFont(font());
         const int textHeight = painter.fontMetrics().height();
-        painter.drawText(4, (height() - textHeight) / 2 + painter.fontMetrics().ascent(), m_caption);
+        painter.drawText(4, (height() - textHeight) / 2 + painter.fontMetrics().ascent(),
+                         m_caption);
     }
 }
 

@@ -1,9 +1,8 @@
 #include "message_window.h"
 
-#include "gradient_panel.h"
-
 #include "core/rounding.h"
 #include "core/text_helpers.h"
+#include "gradient_panel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,7 +47,8 @@ TfmErrorMess::TfmErrorMess(QWidget* parent)
     m_laMessage2 = makeLabel(QStringLiteral("laMessage2"), 8, 27);
     m_laMessage3 = makeLabel(QStringLiteral("laMessage3"), 6, 29);
     m_btOK = makeButton(QStringLiteral("btOK"), QStringLiteral("OK"), QRect(21, 68, 63, 53));
-    m_btCancel = makeButton(QStringLiteral("btCancel"), QStringLiteral("Cancel"), QRect(95, 68, 61, 53));
+    m_btCancel =
+        makeButton(QStringLiteral("btCancel"), QStringLiteral("Cancel"), QRect(95, 68, 61, 53));
 
     connect(m_btOK, &QPushButton::clicked, this, [this] {
         MessageWindowState::answer = true;

@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-
 #include <algorithm>
 
 namespace kv {
@@ -82,8 +81,9 @@ void TPanelButton::finishClick()
     if (auto* dialog = qobject_cast<QDialog*>(window())) {
         dialog->setResult(m_modalResult);
         // Closes once the click handlers have run, as a modal result does.
-        QMetaObject::invokeMethod(dialog, [dialog, result = m_modalResult] { dialog->done(result); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            dialog, [dialog, result = m_modalResult] { dialog->done(result); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -166,7 +166,8 @@ void TPanelButton::paintEvent(QPaintEvent*)
     if (!isDown()) {
         textRect.translate(-m_bevelWidth, -m_bevelWidth);
     }
-    const int flags = static_cast<int>(m_alignment | Qt::AlignVCenter) | Qt::TextShowMnemonic | Qt::TextWordWrap;
+    const int flags =
+        static_cast<int>(m_alignment | Qt::AlignVCenter) | Qt::TextShowMnemonic | Qt::TextWordWrap;
     painter.setFont(font());
     if (isEnabled()) {
         painter.setPen(palette().color(QPalette::ButtonText));

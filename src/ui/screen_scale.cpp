@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-
 #include <vector>
 
 namespace kv {
@@ -44,18 +43,19 @@ void ScaleFormToScreen(QWidget& form)
     // Read everything first: a child that inherits its font must be scaled once, with its parent.
     std::vector<Original> originals{{&form, form.font(), form.geometry(), true}};
     for (QWidget* child : form.findChildren<QWidget*>()) {
-        originals.push_back({child, child->font(), child->geometry(), child->testAttribute(Qt::WA_SetFont)});
+        originals.push_back(
+            {child, child->font(), child->geometry(), child->testAttribute(Qt::WA_SetFont)});
     }
     for (const Original& o : originals) {
         if (o.ownFont) {
             o.widget->setFont(scaledFont(o.font, factor));
         }
         const QRect& g = o.geometry;
-        const QPoint topLeft = o.widget == &form
-                                   ? g.topLeft()
-                                   : QPoint(RoundHalfEven(g.x() * factor), RoundHalfEven(g.y() * factor));
-        o.widget->setGeometry(QRect(topLeft, QSize(RoundHalfEven(g.width() * factor),
-                                                   RoundHalfEven(g.height() * factor))));
+        const QPoint topLeft = o.widget == &form ? g.topLeft()
+                                                 : QPoint(RoundHalfEven(g.x() * factor),
+                                                          RoundHalfEven(g.y() * factor));
+        o.widget->setGeometry(QRect(
+            topLeft, QSize(RoundHalfEven(g.width() * factor), RoundHalfEven(g.height() * factor))));
     }
 }
 

@@ -14,10 +14,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -92,7 +91,8 @@ TEST(MainWindow, ExitAsksBackupOnceAndEndsTheLoop)
     QTimer::singleShot(0, &window, [&] { window.action(QStringLiteral("Exit2"))->trigger(); });
     loopResult = QApplication::exec();
     EXPECT_EQ(loopResult, 0);
-    EXPECT_EQ(presenter->textsOf(QStringLiteral("question")), QStringList{QStringLiteral("Backup Files")});
+    EXPECT_EQ(presenter->textsOf(QStringLiteral("question")),
+              QStringList{QStringLiteral("Backup Files")});
     EXPECT_EQ(presenter->records().front().mode, QStringLiteral("YN"));
 }
 
@@ -103,7 +103,8 @@ TEST(MainWindow, ClosingTheWindowAsksBackupOnce)
     TfmMain window;
     window.show();
     EXPECT_TRUE(window.close());
-    EXPECT_EQ(presenter->textsOf(QStringLiteral("question")), QStringList{QStringLiteral("Backup Files")});
+    EXPECT_EQ(presenter->textsOf(QStringLiteral("question")),
+              QStringList{QStringLiteral("Backup Files")});
 }
 
 TEST(MainWindow, Screenshot)
@@ -164,7 +165,8 @@ TEST(DefaultErrorDisplay, EscapedExceptionIsShownAndTheProgramGoesOn)
     button.resize(40, 20);
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_EQ(presenter->textsOf(QStringLiteral("message")), QStringList{QStringLiteral("Disk full")});
+    EXPECT_EQ(presenter->textsOf(QStringLiteral("message")),
+              QStringList{QStringLiteral("Disk full")});
     // Still running: a second event is delivered and handled the same way.
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(presenter->textsOf(QStringLiteral("message")).size(), 2);
@@ -176,7 +178,8 @@ TEST(DefaultErrorDisplay, EscapedExceptionIsShownAndTheProgramGoesOn)
 // exceptions take the same path as in the program.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     kv::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

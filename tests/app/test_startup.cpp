@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,17 +39,26 @@ TEST(Startup, NewStoreReceivesTheDatabaseDefaultsAsTexts)
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject key = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("Kelvamoran")).toObject();
-    const std::pair<const char*, const char*> expected[] = {
-        {"SQLUserName", "postgres"}, {"SQLPassword", "vintaroq"}, {"SQLConnection", "localhost"}, {"SQLport", "5432"}};
+    const QJsonObject key = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value(QStringLiteral("Kelvamoran"))
+                                .toObject();
+    const std::pair<const char*, const char*> expected[] = {{"SQLUserName", "postgres"},
+                                                            {"SQLPassword", "vintaroq"},
+                                                            {"SQLConnection", "localhost"},
+                                                            {"SQLport", "5432"}};
     for (const auto& [name, value] : expected) {
         const QJsonObject entry = key.value(QLatin1String(name)).toObject();
         EXPECT_EQ(entry.value(QStringLiteral("type")).toString(), QStringLiteral("text")) << name;
         EXPECT_EQ(entry.value(QStringLiteral("value")).toString(), QLatin1String(value)) << name;
     }
     // "postgres" until the program has created its own database, then "Kelvamoran".
-    const QString database = key.value(QStringLiteral("SQLDatabaseName")).toObject().value(QStringLiteral("value")).toString();
-    EXPECT_TRUE(database == QStringLiteral("postgres") || database == QStringLiteral("Kelvamoran")) << database.toStdString();
+    const QString database = key.value(QStringLiteral("SQLDatabaseName"))
+                                 .toObject()
+                                 .value(QStringLiteral("value"))
+                                 .toString();
+    EXPECT_TRUE(database == QStringLiteral("postgres") || database == QStringLiteral("Kelvamoran"))
+        << database.toStdString();
 }
 
 TEST(Startup, DamagedStoreIsReportedKeptAndReplacedByDefaults)
@@ -63,14 +71,17 @@ TEST(Startup, DamagedStoreIsReportedKeptAndReplacedByDefaults)
     damaged.close();
 
     const ProgramRun run = startProgram(path);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("settings file could not be read"))) << run.errors.toStdString();
-    const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("settings.json.damaged-*")});
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("settings file could not be read")))
+        << run.errors.toStdString();
+    const QStringList kept =
+        QDir(dir.path()).entryList({QStringLiteral("settings.json.damaged-*")});
     ASSERT_EQ(kept.size(), 1);
     QFile copy(dir.filePath(kept.front()));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("{ this is not json"));
     kv::JsonSettingsStore store(path);
-    EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPassword")), QStringLiteral("vintaroq"));
+    EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPassword")),
+              QStringLiteral("vintaroq"));
 }
 
 } // namespace

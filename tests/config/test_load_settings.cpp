@@ -6,10 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace kv;
 
@@ -66,10 +64,15 @@ TEST_F(LoadSettingsTest, FreshStoreGivesDefaultsAndWritesBackTheDatabaseKeys)
 
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject key = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("Kelvamoran")).toObject();
-    const std::pair<const char*, const char*> expected[] = {
-        {"SQLDatabaseName", "postgres"}, {"SQLUserName", "postgres"}, {"SQLPassword", "vintaroq"},
-        {"SQLConnection", "localhost"},  {"SQLport", "5432"}};
+    const QJsonObject key = QJsonDocument::fromJson(file.readAll())
+                                .object()
+                                .value(QStringLiteral("Kelvamoran"))
+                                .toObject();
+    const std::pair<const char*, const char*> expected[] = {{"SQLDatabaseName", "postgres"},
+                                                            {"SQLUserName", "postgres"},
+                                                            {"SQLPassword", "vintaroq"},
+                                                            {"SQLConnection", "localhost"},
+                                                            {"SQLport", "5432"}};
     EXPECT_EQ(key.size(), 5);
     for (const auto& [name, value] : expected) {
         const QJsonObject entry = key.value(QLatin1String(name)).toObject();
@@ -84,7 +87,8 @@ TEST_F(LoadSettingsTest, StoredDatabaseValuesAreKeptAndEmptyOnesTakeTheDefault)
         JsonSettingsStore store(path());
         store.writeText(SettingsKey, QStringLiteral("SQLPort"), QStringLiteral("6543"));
         store.writeText(SettingsKey, QStringLiteral("SQLPassword"), QString());
-        store.writeText(SettingsKey, QStringLiteral("SQLDatabaseName"), QStringLiteral("Kelvamoran"));
+        store.writeText(SettingsKey, QStringLiteral("SQLDatabaseName"),
+                        QStringLiteral("Kelvamoran"));
         ASSERT_TRUE(store.commit());
     }
     JsonSettingsStore store(path());
@@ -93,7 +97,8 @@ TEST_F(LoadSettingsTest, StoredDatabaseValuesAreKeptAndEmptyOnesTakeTheDefault)
     EXPECT_EQ(s.SQLPassword, QStringLiteral("vintaroq"));
     EXPECT_EQ(s.SQLDatabaseName, QStringLiteral("Kelvamoran"));
     JsonSettingsStore reread(path());
-    EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLPassword")), QStringLiteral("vintaroq"));
+    EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLPassword")),
+              QStringLiteral("vintaroq"));
     EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLport")), QStringLiteral("6543"));
 }
 
@@ -124,22 +129,31 @@ QString number(double value)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TypeRuleTest,
     ::testing::Values(
-        TypeRuleCase{"RecieptFontSize", "text", "\"14\"", [](auto& s) { return number(s.RecieptFontSize); }, "10"},
-        TypeRuleCase{"RecieptFontSize", "integer", "14", [](auto& s) { return number(s.RecieptFontSize); }, "14"},
-        TypeRuleCase{"TicketType", "integer", "2", [](auto& s) { return number(s.TicketType); }, "1"},
-        TypeRuleCase{"TicketType", "text", "\"0\"", [](auto& s) { return number(s.TicketType); }, "0"},
-        TypeRuleCase{"TicketType", "text", "\"two\"", [](auto& s) { return number(s.TicketType); }, "1"},
+        TypeRuleCase{"RecieptFontSize", "text", "\"14\"",
+                     [](auto& s) { return number(s.RecieptFontSize); }, "10"},
+        TypeRuleCase{"RecieptFontSize", "integer", "14",
+                     [](auto& s) { return number(s.RecieptFontSize); }, "14"},
+        TypeRuleCase{"TicketType", "integer", "2", [](auto& s) { return number(s.TicketType); },
+                     "1"},
+        TypeRuleCase{"TicketType", "text", "\"0\"", [](auto& s) { return number(s.TicketType); },
+                     "0"},
+        TypeRuleCase{"TicketType", "text", "\"two\"", [](auto& s) { return number(s.TicketType); },
+                     "1"},
         TypeRuleCase{"ScalePort1", "text", "\"COM1\"", [](auto& s) { return s.ScalePort1; }, ""},
         TypeRuleCase{"ScalePort1", "text", "\"5\"", [](auto& s) { return s.ScalePort1; }, ""},
         TypeRuleCase{"ScalePort1", "text", "\"3\"", [](auto& s) { return s.ScalePort1; }, "3"},
-        TypeRuleCase{"ScalePort2", "text", "\"NONE\"", [](auto& s) { return s.ScalePort2; }, "NONE"},
-        TypeRuleCase{"ScaleBaudRate1", "text", "\"115200\"", [](auto& s) { return s.ScaleBaudRate1; }, ""},
-        TypeRuleCase{"ScaleBaudRate1", "text", "\"4800\"", [](auto& s) { return s.ScaleBaudRate1; }, "4800"},
+        TypeRuleCase{"ScalePort2", "text", "\"NONE\"", [](auto& s) { return s.ScalePort2; },
+                     "NONE"},
+        TypeRuleCase{"ScaleBaudRate1", "text", "\"115200\"",
+                     [](auto& s) { return s.ScaleBaudRate1; }, ""},
+        TypeRuleCase{"ScaleBaudRate1", "text", "\"4800\"", [](auto& s) { return s.ScaleBaudRate1; },
+                     "4800"},
         TypeRuleCase{"PrintTaxInvoiceOnReceipt", "boolean", "false",
                      [](auto& s) { return number(s.PrintTaxInvoiceOnReceipt); }, "0"},
         TypeRuleCase{"PrintTaxInvoiceOnReceipt", "text", "\"no\"",
                      [](auto& s) { return number(s.PrintTaxInvoiceOnReceipt); }, "1"},
-        TypeRuleCase{"StockLevelControl", "boolean", "true", [](auto& s) { return number(s.StockLevelControl); }, "1"},
+        TypeRuleCase{"StockLevelControl", "boolean", "true",
+                     [](auto& s) { return number(s.StockLevelControl); }, "1"},
         TypeRuleCase{"PrinterHorizontalScale", "text", "\"1.5\"",
                      [](auto& s) { return number(s.PrinterHorizontalScale); }, "1"},
         TypeRuleCase{"PrinterHorizontalScale", "float", "1.5",
@@ -148,13 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
                      [](auto& s) { return number(s.ReceiptHorizontalScale); }, "0.8"},
         TypeRuleCase{"ReceiptHorizontalScale", "text", "\"wide\"",
                      [](auto& s) { return number(s.ReceiptHorizontalScale); }, "1"},
-        TypeRuleCase{"DriverCodeLength", "text", "\"6\"", [](auto& s) { return number(s.DriverCodeLength); }, "6"},
+        TypeRuleCase{"DriverCodeLength", "text", "\"6\"",
+                     [](auto& s) { return number(s.DriverCodeLength); }, "6"},
         TypeRuleCase{"LinefeedBetweentickets", "text", "\"4\"",
                      [](auto& s) { return number(s.LineFeedBetweenTickets); }, "4"},
         TypeRuleCase{"Units", "integer", "3", [](auto& s) { return s.Units; }, "Kg"},
-        TypeRuleCase{"FooterLine19", "text", "\"Thank you\"", [](auto& s) { return s.FooterLine[19]; }, "Thank you"},
-        TypeRuleCase{"CustomLabel6", "text", "\"Docket\"", [](auto& s) { return s.CustomLabel[6]; }, "Docket"},
-        TypeRuleCase{"Vessel8Capacity", "text", "\"5000\"", [](auto& s) { return s.VesselCapacity[8]; }, "5000"}));
+        TypeRuleCase{"FooterLine19", "text", "\"Thank you\"",
+                     [](auto& s) { return s.FooterLine[19]; }, "Thank you"},
+        TypeRuleCase{"CustomLabel6", "text", "\"Docket\"", [](auto& s) { return s.CustomLabel[6]; },
+                     "Docket"},
+        TypeRuleCase{"Vessel8Capacity", "text", "\"5000\"",
+                     [](auto& s) { return s.VesselCapacity[8]; }, "5000"}));
 
 TEST_F(LoadSettingsTest, OverLongTextsLoadWhole)
 {

@@ -6,9 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using namespace kv;
@@ -40,7 +38,8 @@ protected:
 TEST_F(JsonStoreTest, WritesTheDocumentedFormatReadableByOwnerOnly)
 {
     JsonSettingsStore store(path());
-    store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"), QStringLiteral("5432"));
+    store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"),
+                    QStringLiteral("5432"));
     store.writeInteger(QStringLiteral("Kelvamoran"), QStringLiteral("PrinterFontsize"), 12);
     store.writeBoolean(QStringLiteral("Kelvamoran"), QStringLiteral("StockLevelControl"), true);
     store.writeFloat(QStringLiteral("Kelvamoran"), QStringLiteral("PrinterHorizontalScale"), 1.25);
@@ -50,12 +49,16 @@ TEST_F(JsonStoreTest, WritesTheDocumentedFormatReadableByOwnerOnly)
     const auto entry = [&](const char* name) { return key.value(QLatin1String(name)).toObject(); };
     EXPECT_EQ(entry("SQLport").value(QStringLiteral("type")).toString(), QStringLiteral("text"));
     EXPECT_EQ(entry("SQLport").value(QStringLiteral("value")).toString(), QStringLiteral("5432"));
-    EXPECT_EQ(entry("PrinterFontsize").value(QStringLiteral("type")).toString(), QStringLiteral("integer"));
+    EXPECT_EQ(entry("PrinterFontsize").value(QStringLiteral("type")).toString(),
+              QStringLiteral("integer"));
     EXPECT_EQ(entry("PrinterFontsize").value(QStringLiteral("value")).toInt(), 12);
-    EXPECT_EQ(entry("StockLevelControl").value(QStringLiteral("type")).toString(), QStringLiteral("boolean"));
+    EXPECT_EQ(entry("StockLevelControl").value(QStringLiteral("type")).toString(),
+              QStringLiteral("boolean"));
     EXPECT_TRUE(entry("StockLevelControl").value(QStringLiteral("value")).toBool());
-    EXPECT_EQ(entry("PrinterHorizontalScale").value(QStringLiteral("type")).toString(), QStringLiteral("float"));
-    EXPECT_DOUBLE_EQ(entry("PrinterHorizontalScale").value(QStringLiteral("value")).toDouble(), 1.25);
+    EXPECT_EQ(entry("PrinterHorizontalScale").value(QStringLiteral("type")).toString(),
+              QStringLiteral("float"));
+    EXPECT_DOUBLE_EQ(entry("PrinterHorizontalScale").value(QStringLiteral("value")).toDouble(),
+                     1.25);
 
     const QFile::Permissions permissions = QFile(path()).permissions();
     EXPECT_TRUE(permissions & QFileDevice::ReadOwner);
@@ -67,21 +70,28 @@ TEST_F(JsonStoreTest, NamesIgnoreCaseAndKeepTheCreatorsSpelling)
 {
     {
         JsonSettingsStore store(path());
-        store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"), QStringLiteral("5432"));
-        store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("LinefeedBetweentickets"), QStringLiteral("3"));
+        store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"),
+                        QStringLiteral("5432"));
+        store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("LinefeedBetweentickets"),
+                        QStringLiteral("3"));
         ASSERT_TRUE(store.commit());
     }
     JsonSettingsStore store(path());
-    EXPECT_EQ(store.readText(QStringLiteral("kelvamoran"), QStringLiteral("SQLPort")), QStringLiteral("5432"));
-    EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("LineFeedBetweenTickets")),
-              QStringLiteral("3"));
-    store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPORT"), QStringLiteral("5433"));
+    EXPECT_EQ(store.readText(QStringLiteral("kelvamoran"), QStringLiteral("SQLPort")),
+              QStringLiteral("5432"));
+    EXPECT_EQ(
+        store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("LineFeedBetweenTickets")),
+        QStringLiteral("3"));
+    store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPORT"),
+                    QStringLiteral("5433"));
     ASSERT_TRUE(store.commit());
 
     const QJsonObject key = fileContent().value(QStringLiteral("Kelvamoran")).toObject();
-    EXPECT_EQ(key.keys(), (QStringList{QStringLiteral("LinefeedBetweentickets"), QStringLiteral("SQLport")}));
-    EXPECT_EQ(key.value(QStringLiteral("SQLport")).toObject().value(QStringLiteral("value")).toString(),
-              QStringLiteral("5433"));
+    EXPECT_EQ(key.keys(),
+              (QStringList{QStringLiteral("LinefeedBetweentickets"), QStringLiteral("SQLport")}));
+    EXPECT_EQ(
+        key.value(QStringLiteral("SQLport")).toObject().value(QStringLiteral("value")).toString(),
+        QStringLiteral("5433"));
 }
 
 TEST_F(JsonStoreTest, TypedReadsRefuseOtherTypes)
@@ -124,7 +134,8 @@ TEST_F(JsonStoreTest, DamagedFileIsKeptAsideAndNeverOverwritten)
 
     // The store starts empty and writes a fresh file beside the kept one.
     EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport")), QString());
-    store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"), QStringLiteral("5432"));
+    store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"),
+                    QStringLiteral("5432"));
     EXPECT_TRUE(store.commit());
     EXPECT_TRUE(QFile::exists(store.damagedCopy()));
 }
@@ -147,7 +158,8 @@ TEST_F(JsonStoreTest, FolderThatCannotBeWrittenIsReported)
     store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("a"), QStringLiteral("b"));
     EXPECT_FALSE(store.isWritable());
     EXPECT_FALSE(store.commit());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

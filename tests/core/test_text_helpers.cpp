@@ -47,7 +47,8 @@ class IncrementNumberTextTest : public ::testing::TestWithParam<IncrementCase>
 TEST_P(IncrementNumberTextTest, AddsAndPads)
 {
     const IncrementCase& c = GetParam();
-    EXPECT_EQ(IncrementNumberText(QString::fromUtf8(c.text), c.delta), QString::fromUtf8(c.expected));
+    EXPECT_EQ(IncrementNumberText(QString::fromUtf8(c.text), c.delta),
+              QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(

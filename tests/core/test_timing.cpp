@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace kv;

@@ -2,10 +2,10 @@
 #include "core/errors.h"
 #include "db/connect_database.h"
 #include "db/database_setup.h"
-#include "support/settings_file.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_file.h"
 
 #include <QApplication>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 #include "config/database_settings_window.h"
 #include "config/local_addresses.h"
-#include "support/settings_file.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
+#include "support/settings_file.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "db/db_error.h"
 #include "db/query_builders.h"
 #include "db/schema.h"
-#include "support/settings_file.h"
 #include "support/db_fixture.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_file.h"
 
 using namespace kv;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/settings_file.h"
 #include "scale/serial_types.h"
+#include "support/settings_file.h"
 #include "ui/presenter.h"
 
 #include <QByteArray>

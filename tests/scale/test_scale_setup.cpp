@@ -1,17 +1,15 @@
 // The scale set-up and the 200 ms poll on a pseudo-terminal, and the
 // "Scale Diagnostics" window that owns them.
-#include "serial_fixture.h"
-#include "support/screenshots.h"
-
 #include "scale/com_port_error.h"
 #include "scale/scale_diagnostics_window.h"
 #include "scale/scale_input.h"
+#include "serial_fixture.h"
+#include "support/screenshots.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -158,8 +156,10 @@ TEST_F(ScaleSetUp, LinesOnlyWhileDiagnosticsAreVisible)
     setUp(QStringLiteral("1"), QStringLiteral("9600"), QStringLiteral("RINSTROM"));
     QStringList lines;
     QStringList shown;
-    QObject::connect(&m_input, &ScaleInput::diagnosticLine, [&](const QString& line) { lines << line; });
-    QObject::connect(&m_input, &ScaleInput::latestWeightShown, [&](const QString& weight) { shown << weight; });
+    QObject::connect(&m_input, &ScaleInput::diagnosticLine,
+                     [&](const QString& line) { lines << line; });
+    QObject::connect(&m_input, &ScaleInput::latestWeightShown,
+                     [&](const QString& weight) { shown << weight; });
     for (const bool visible : {false, true}) {
         m_input.setDiagnosticsVisible(visible);
         m_line.send(QByteArrayLiteral("\x02   11111 \x03"));

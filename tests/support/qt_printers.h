@@ -3,7 +3,6 @@
 // Readable Qt values in test failure messages.
 #include <QString>
 #include <QStringList>
-
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)

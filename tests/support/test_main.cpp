@@ -1,6 +1,5 @@
 // One QApplication for the whole test run, so widget and timer tests work offscreen.
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -33,7 +32,8 @@ TEST(GradientPanel, BandsCoverTheWidthAndNarrowPanelsShareColumns)
     EXPECT_EQ(TgradientPanel::bandRect(0, 510, 10), QRect(0, 0, 2, 10));
     EXPECT_EQ(TgradientPanel::bandRect(254, 510, 10).right(), 509);
     // 100 pixels for 255 bands: consecutive bands may start at the same column.
-    EXPECT_EQ(TgradientPanel::bandRect(0, 100, 5).left(), TgradientPanel::bandRect(1, 100, 5).left());
+    EXPECT_EQ(TgradientPanel::bandRect(0, 100, 5).left(),
+              TgradientPanel::bandRect(1, 100, 5).left());
 
     TgradientPanel panel;
     panel.resize(100, 20);

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -49,7 +48,8 @@ TEST(MessageWindow, OneLineQuestion)
 
 TEST(MessageWindow, TwoLineConfirmation)
 {
-    const auto window = windowFor(QStringLiteral("Restore the table?\nAll rows are replaced"), QStringLiteral("OC "));
+    const auto window = windowFor(QStringLiteral("Restore the table?\nAll rows are replaced"),
+                                  QStringLiteral("OC "));
     EXPECT_EQ(window->laMessage()->y(), 16);
     EXPECT_EQ(window->laMessage2()->y(), 36);
     EXPECT_TRUE(window->laMessage3()->isHidden());
@@ -84,7 +84,8 @@ TEST(MessageWindow, WidthFollowsTheWidestLine)
     const QString shortLine = QStringLiteral("Hi");
     EXPECT_EQ(windowFor(shortLine, QStringLiteral("  "))->width(), 160);
 
-    const QString longLine = QStringLiteral("Unable to Connect to Scanner Port and something more besides");
+    const QString longLine =
+        QStringLiteral("Unable to Connect to Scanner Port and something more besides");
     const auto window = windowFor(QStringLiteral("x\n") + longLine, QStringLiteral("  "));
     EXPECT_EQ(window->width(), textWidth(*window, longLine) + 25);
     // Each label is centred: left = round(width / 2 - label width / 2 - 2).
