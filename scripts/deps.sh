@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6-dev libqt6sql6-psql
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     postgresql postgresql-client
-    xvfb xauth poppler-utils fonts-liberation fonts-dejavu-core
+    xvfb xauth poppler-utils fonts-liberation fonts-dejavu-core fonts-freefont-ttf
 )
 
 missing=()
