@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6serialport6-dev libqt6sql6-psql
+    qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-psql
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
     postgresql postgresql-client
     xvfb xauth poppler-utils fonts-liberation fonts-dejavu-core fonts-freefont-ttf
