@@ -6,11 +6,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -65,19 +63,7 @@ void TfmClients::buildControls()
     AddLabelledBox(*boxes, QStringLiteral("Telephone No"), QStringLiteral("laPhone"), m_ebphone);
     AddLabelledBox(*boxes, QStringLiteral("Fax No"), QStringLiteral("laFax"), m_ebFaX);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_xpButton1);
-    buttons->addWidget(m_xpButton2);
-    buttons->addWidget(m_xpButton3);
-    buttons->addStretch();
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(boxes, 1);
-    top->addSpacing(24);
-    top->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_dbgClients, 1);
+    LayOutRegisterWindow(*this, boxes, {m_xpButton1, m_xpButton2, m_xpButton3}, m_dbgClients);
     resize(860, 620);
 
     connect(m_cbClientName, &QComboBox::activated, this, &TfmClients::lbClientsClick);
@@ -101,7 +87,7 @@ void TfmClients::refillNames()
 
 void TfmClients::lbClientsClick()
 {
-    try {
+    RunRegisterAction([&] {
         const std::optional<RegisterRecord> client = m_clients.find(m_cbClientName->currentText());
         if (!client) {
             return;
@@ -113,19 +99,15 @@ void TfmClients::lbClientsClick()
         m_ebphone->setText(client->value(QStringLiteral("PHONE")));
         m_ebFaX->setText(client->value(QStringLiteral("FAX")));
         m_ebAccount->setText(client->value(QStringLiteral("ACCOUNT")));
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmClients::ebClientNameKeyDown()
 {
-    try {
+    RunRegisterAction([&] {
         const std::optional<RegisterRecord> client = m_clients.find(m_cbClientName->currentText());
         m_ebAccount->setText(client ? client->value(QStringLiteral("ACCOUNT")) : QString());
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 RegisterRecord TfmClients::boxes() const
@@ -141,10 +123,9 @@ RegisterRecord TfmClients::boxes() const
 
 void TfmClients::xpButton1Click()
 {
-    try {
+    RunRegisterAction([&] {
         const RegisterTable::SaveResult result = m_clients.save(boxes());
-        if (result != RegisterTable::SaveResult::Added &&
-            result != RegisterTable::SaveResult::Overwritten) {
+        if (!RegisterTable::Wrote(result)) {
             return;
         }
         for (QLineEdit* box :
@@ -152,19 +133,15 @@ void TfmClients::xpButton1Click()
             box->clear();
         }
         refillNames();
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmClients::xpButton2Click()
 {
-    try {
+    RunRegisterAction([&] {
         m_clients.remove(m_cbClientName->currentText());
         refillNames();
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmClients::xpButton3Click()

@@ -6,11 +6,9 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -58,19 +56,7 @@ void TfmProducts::buildControls()
     AddLabelledBox(*boxes, QStringLiteral("Price per Unit"), QStringLiteral("laPrice"),
                    m_ebPricePertonne);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_xpButton1);
-    buttons->addWidget(m_xpButton2);
-    buttons->addWidget(m_xpButton3);
-    buttons->addStretch();
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(boxes, 1);
-    top->addSpacing(24);
-    top->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_DBGrid1, 1);
+    LayOutRegisterWindow(*this, boxes, {m_xpButton1, m_xpButton2, m_xpButton3}, m_DBGrid1);
     resize(720, 560);
 
     connect(m_cbProductName, &QComboBox::activated, this, &TfmProducts::cbProductNameClick);
@@ -91,7 +77,7 @@ void TfmProducts::refillNames()
 
 void TfmProducts::cbProductNameClick()
 {
-    try {
+    RunRegisterAction([&] {
         const std::optional<RegisterRecord> product =
             m_products.find(m_cbProductName->currentText());
         if (!product) {
@@ -100,9 +86,7 @@ void TfmProducts::cbProductNameClick()
         SetComboText(*m_cbProductName, product->value(QStringLiteral("NAME")));
         m_ebProductCode->setText(product->value(QStringLiteral("CODE")));
         m_ebPricePertonne->setText(product->value(QStringLiteral("PRICE1")));
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 RegisterRecord TfmProducts::boxes() const
@@ -114,28 +98,23 @@ RegisterRecord TfmProducts::boxes() const
 
 void TfmProducts::xpButton1Click()
 {
-    try {
+    RunRegisterAction([&] {
         const RegisterTable::SaveResult result = m_products.save(boxes());
-        if (result != RegisterTable::SaveResult::Added &&
-            result != RegisterTable::SaveResult::Overwritten) {
+        if (!RegisterTable::Wrote(result)) {
             return;
         }
         m_ebProductCode->clear();
         m_ebPricePertonne->clear();
         refillNames();
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmProducts::xpButton2Click()
 {
-    try {
+    RunRegisterAction([&] {
         m_products.remove(m_cbProductName->currentText());
         refillNames();
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmProducts::xpButton3Click()

@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace kv {
 
@@ -114,9 +116,31 @@ void DisconnectControls(QWidget& window)
     }
 }
 
-void ShowRegisterError(const std::exception& error)
+void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,
+                          std::initializer_list<QPushButton*> buttons, QTableView* grid)
 {
-    ShowMessageBox(ExceptionText(error));
+    auto* buttonColumn = new QVBoxLayout;
+    for (QPushButton* button : buttons) {
+        buttonColumn->addWidget(button);
+    }
+    buttonColumn->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(boxes, 1);
+    top->addSpacing(24);
+    top->addLayout(buttonColumn);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+}
+
+void RunRegisterAction(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        ShowMessageBox(ExceptionText(error));
+    }
 }
 
 } // namespace kv

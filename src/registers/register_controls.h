@@ -2,7 +2,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <exception>
+#include <functional>
+#include <initializer_list>
 
 class QComboBox;
 class QGridLayout;
@@ -47,7 +48,12 @@ void SetComboItems(QComboBox& combo, const QStringList& items);
 // controls, which may still signal while they are torn down.
 void DisconnectControls(QWidget& window);
 
-// Shows an error the way the program's default error display does.
-void ShowRegisterError(const std::exception& error);
+// Places the labelled boxes beside the buttons, with the grid filling the rest.
+void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,
+                          std::initializer_list<QPushButton*> buttons, QTableView* grid);
+
+// Runs a handler; an error is shown the way the program's default error
+// display does and the window stays open.
+void RunRegisterAction(const std::function<void()>& action);
 
 } // namespace kv

@@ -47,6 +47,11 @@ public:
     // Adds the record, or overwrites the row with its key once the operator
     // agrees. A refused row leaves the table as it was and is thrown as DbError.
     SaveResult save(const RegisterRecord& record);
+    // Whether a save wrote a row.
+    static bool Wrote(SaveResult result)
+    {
+        return result == SaveResult::Added || result == SaveResult::Overwritten;
+    }
     // Asks before deleting; a key that no row has deletes nothing.
     DeleteResult remove(const QString& key);
 

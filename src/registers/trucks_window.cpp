@@ -8,11 +8,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -77,19 +75,7 @@ void TfmTrucks::buildControls()
                    m_ebDriverNAme);
     AddLabelledBox(*boxes, QStringLiteral("Goods"), QStringLiteral("laGoods"), m_cbGoods);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_xpButton1);
-    buttons->addWidget(m_xpButton2);
-    buttons->addWidget(m_xpButton3);
-    buttons->addStretch();
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(boxes, 1);
-    top->addSpacing(24);
-    top->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_DBGrid1, 1);
+    LayOutRegisterWindow(*this, boxes, {m_xpButton1, m_xpButton2, m_xpButton3}, m_DBGrid1);
     resize(860, 620);
 
     connect(m_cbRego, &QComboBox::activated, this, &TfmTrucks::cbRegoClick);
@@ -137,7 +123,7 @@ void TfmTrucks::FormActivate()
 
 void TfmTrucks::cbRegoClick()
 {
-    try {
+    RunRegisterAction([&] {
         const std::optional<RegisterRecord> truck = m_trucks.find(m_cbRego->currentText());
         if (!truck) {
             return;
@@ -149,19 +135,15 @@ void TfmTrucks::cbRegoClick()
         m_ebDriverNAme->setText(truck->value(QStringLiteral("DRIVER")));
         m_ebAccount->setText(truck->value(QStringLiteral("ACCOUNT")));
         SetComboText(*m_cbGoods, truck->value(QStringLiteral("Goods")));
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmTrucks::cbClientNAmeChange()
 {
-    try {
+    RunRegisterAction([&] {
         const std::optional<RegisterRecord> client = m_clients.find(m_cbClientNAme->currentText());
         m_ebAccount->setText(client ? client->value(QStringLiteral("ACCOUNT")) : QString());
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmTrucks::cbClientNAmeKeyDown()
@@ -197,10 +179,9 @@ void TfmTrucks::refillRegistrations()
 
 void TfmTrucks::xpButton1Click()
 {
-    try {
+    RunRegisterAction([&] {
         const RegisterTable::SaveResult result = m_trucks.save(boxes());
-        if (result != RegisterTable::SaveResult::Added &&
-            result != RegisterTable::SaveResult::Overwritten) {
+        if (!RegisterTable::Wrote(result)) {
             return;
         }
         for (QLineEdit* box : {m_ebCapacity, m_ebTAre, m_ebDriverNAme, m_ebAccount}) {
@@ -212,19 +193,15 @@ void TfmTrucks::xpButton1Click()
         if (m_newVehicleMode) {
             accept();
         }
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmTrucks::xpButton2Click()
 {
-    try {
+    RunRegisterAction([&] {
         m_trucks.remove(m_cbRego->currentText());
         refillRegistrations();
-    } catch (const std::exception& error) {
-        ShowRegisterError(error);
-    }
+    });
 }
 
 void TfmTrucks::xpButton3Click()
