@@ -1,5 +1,6 @@
 // Entry sequence: splash window, optional start-up pause, main window and the
 // windows that live for the whole run, then the message loop.
+#include "access/set_password_command.h"
 #include "app/application.h"
 #include "app/console_presenter.h"
 #include "app/main_window.h"
@@ -15,6 +16,11 @@
 
 int main(int argc, char** argv)
 {
+    // An installer's way to give the supervisor password its first value; needs no display.
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == kv::SetSupervisorPasswordOption) {
+        QCoreApplication core(argc, argv);
+        return kv::RunSetSupervisorPassword();
+    }
     kv::Application app(argc, argv);
     QApplication::setApplicationName(kv::ApplicationTitleFor(QApplication::applicationFilePath()));
     kv::StartDirectory = QDir::currentPath() + QDir::separator();

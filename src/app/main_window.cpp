@@ -3,6 +3,7 @@
 #include "application.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
+#include "config/settings_window.h"
 #include "console_presenter.h"
 #include "core/shared_state.h"
 #include "db/database.h"
@@ -85,7 +86,9 @@ void TfmMain::buildMenu()
     databases->menuAction()->setObjectName(QStringLiteral("TicketDatabase1"));
     addEntry(databases, QStringLiteral("ickets1"), QStringLiteral("Tickets"), false);
     addEntry(databases, QStringLiteral("Items1"), QStringLiteral("Items"), false);
-    addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), false);
+    QAction* settings =
+        addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), true);
+    connect(settings, &QAction::triggered, this, &TfmMain::Settings1Click);
     QAction* help = addEntry(bar, QStringLiteral("Help1"), QStringLiteral("&Help"), true);
     connect(help, &QAction::triggered, this, &TfmMain::Help1Click);
     QAction* exit = addEntry(bar, QStringLiteral("Exit2"), QStringLiteral("E&xit     "), true);
@@ -246,6 +249,13 @@ void TfmMain::ProductEntryandEditing1Click()
 {
     TfmProducts products(*m_database, this);
     products.exec();
+}
+
+void TfmMain::Settings1Click()
+{
+    SettingsWindowActions actions = DefaultSettingsWindowActions();
+    TfmSettings settings(*m_database, std::move(actions), this);
+    settings.exec();
 }
 
 void TfmMain::Help1Click()
