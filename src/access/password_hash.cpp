@@ -49,7 +49,7 @@ bool PasswordMatches(const QString& stored, const QString& typed)
         return false;
     }
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
-                                     static_cast<unsigned long long>(utf8.size())) == 0;
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
 bool IsNoPassword(const QString& stored)

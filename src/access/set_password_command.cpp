@@ -105,8 +105,9 @@ std::optional<QString> askHidden(int input, int output, const QString& prompt)
 int SetPasswordFromTerminal(const QString& kind, int input, int output)
 {
     const int terminal = output;
-    const std::optional<QString> first = askHidden(
-        input, output, QStringLiteral("New %1 password (at most %2 characters, empty for none): ")
+    const std::optional<QString> first =
+        askHidden(input, output,
+                  QStringLiteral("New %1 password (at most %2 characters, empty for none): ")
                       .arg(kind)
                       .arg(MaxPasswordLength));
     if (!first) {

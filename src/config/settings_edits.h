@@ -30,9 +30,9 @@ struct SettingsEdits
     std::optional<QString> Units;
     bool PasswordEnabled = false;
     // "Scales"
-    std::array<QString, 3> ScaleMakeModel;                // [1..2]
-    std::array<std::optional<QString>, 3> ScalePort;      // [1..2]: "1".."4", "NONE"
-    std::array<std::optional<QString>, 3> ScaleBaudRate;  // [1..2]
+    std::array<QString, 3> ScaleMakeModel;               // [1..2]
+    std::array<std::optional<QString>, 3> ScalePort;     // [1..2]: "1".."4", "NONE"
+    std::array<std::optional<QString>, 3> ScaleBaudRate; // [1..2]
     // "Visualization"
     std::array<QString, 9> VesselProduct;  // [1..8]
     std::array<QString, 9> VesselCapacity; // [1..8]

@@ -80,8 +80,8 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
     }
     for (const NumberBox& box : NumberBoxes) {
         const QString& text = edits.*box.text;
-        const bool valid = box.whole ? IntegerFromText(text).has_value()
-                                     : NumberFromText(text).has_value();
+        const bool valid =
+            box.whole ? IntegerFromText(text).has_value() : NumberFromText(text).has_value();
         if (!valid) {
             SaveOutcome outcome;
             outcome.status = SaveOutcome::Status::InvalidNumber;
@@ -151,7 +151,8 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
     }
 
     if (edits.PricingMode == QLatin1String("PricePerTonne")) {
-        write.text(QStringLiteral("PricingMode"), QStringLiteral("PricePerTonne"), next.PricingMode);
+        write.text(QStringLiteral("PricingMode"), QStringLiteral("PricePerTonne"),
+                   next.PricingMode);
         write.text(QStringLiteral("PricePerTicket"), QStringLiteral("0.00"), next.PricePerTicket);
     } else if (edits.PricingMode == QLatin1String("PricePerTicket")) {
         write.text(QStringLiteral("PricingMode"), QStringLiteral("PricePerTicket"),

@@ -229,8 +229,8 @@ QWidget* TfmSettings::buildGeneralTab()
     m_ckDontPrompttoCreateNewVehicle =
         makeCheck(QStringLiteral("Dont Prompt to Create New Vehicle"),
                   QStringLiteral("ckDontPrompttoCreateNewVehicle"), checks);
-    m_ckStockLevelControl =
-        makeCheck(QStringLiteral("Stock Level Control"), QStringLiteral("ckStockLevelControl"), checks);
+    m_ckStockLevelControl = makeCheck(QStringLiteral("Stock Level Control"),
+                                      QStringLiteral("ckStockLevelControl"), checks);
     checksLayout->addWidget(m_ckDontPrompttoCreateNewVehicle);
     checksLayout->addWidget(m_ckStockLevelControl);
 
@@ -278,10 +278,11 @@ QWidget* TfmSettings::buildGeneralTab()
     QPushButton* update =
         makeButton(QStringLiteral("Update Program"), QStringLiteral("btUpdateProgram"), tab);
     connect(update, &QPushButton::clicked, this, &TfmSettings::btUpdateProgramClick);
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(sql);
-    buttons->addWidget(restore);
-    buttons->addWidget(update);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {sql, restore, update}) {
+        button->setMinimumWidth(200);
+        buttons->addWidget(button);
+    }
     buttons->addStretch();
 
     auto* grid = new QGridLayout(tab);
@@ -294,6 +295,7 @@ QWidget* TfmSettings::buildGeneralTab()
     grid->addWidget(units, 2, 1);
     grid->addWidget(password, 2, 2);
     grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->setRowStretch(4, 1);
     return tab;
 }
 
@@ -324,20 +326,20 @@ QWidget* TfmSettings::buildScalesTab()
     tab->setObjectName(QStringLiteral("tsScales"));
     auto* layout = new QGridLayout(tab);
     for (int scale = 1; scale <= 2; ++scale) {
-        QGroupBox* group =
-            buildPortGroup(QStringLiteral("Scale %1 Setup").arg(scale),
-                           QStringLiteral("rbScale%1").arg(scale), m_scalePort[scale],
-                           m_scaleBaud[scale], tab);
+        QGroupBox* group = buildPortGroup(QStringLiteral("Scale %1 Setup").arg(scale),
+                                          QStringLiteral("rbScale%1").arg(scale),
+                                          m_scalePort[scale], m_scaleBaud[scale], tab);
         m_cbScaleTypes[scale] = makeList(QStringLiteral("cbScaleTypes%1").arg(scale), group);
         auto* grid = static_cast<QGridLayout*>(group->layout());
         grid->addWidget(new QLabel(QStringLiteral("Scale Type"), group), 7, 0);
         grid->addWidget(m_cbScaleTypes[scale], 7, 1);
         layout->addWidget(group, 0, scale - 1);
     }
-    QPushButton* test = makeButton(QStringLiteral("Scale Test"), QStringLiteral("btScaleTest"), tab);
+    QPushButton* test =
+        makeButton(QStringLiteral("Scale Test"), QStringLiteral("btScaleTest"), tab);
     connect(test, &QPushButton::clicked, this,
             [this] { openSubWindow(m_actions.scaleTest, QStringLiteral("Scale Test")); });
-    layout->addWidget(test, 1, 0);
+    layout->addWidget(test, 1, 0, Qt::AlignLeft);
     layout->setRowStretch(2, 1);
     return tab;
 }
@@ -436,8 +438,8 @@ QWidget* TfmSettings::buildReceiptTab()
     m_cbReceiptPrinterFont = makeList(QStringLiteral("cbReceiptPrinterFont"), tab);
     m_ebReceiptNo = makeBox(QStringLiteral("ebReceiptNo"), tab);
     m_cbDrawerPort = makeList(QStringLiteral("cbDrawerPort"), tab);
-    m_ckDirectDrawerConnection =
-        makeCheck(QStringLiteral("Direct Connection"), QStringLiteral("ckDirectDrawerConnection"), tab);
+    m_ckDirectDrawerConnection = makeCheck(QStringLiteral("Direct Connection"),
+                                           QStringLiteral("ckDirectDrawerConnection"), tab);
     m_ebDrawerOpenSequence = makeBox(QStringLiteral("ebDrawerOpenSequence"), tab);
 
     auto* memos = new QGridLayout;
@@ -480,8 +482,9 @@ QWidget* TfmSettings::buildDriverStationTab()
     m_ebDriverCodeLength = makeBox(QStringLiteral("ebDriverCodeLength"), printer);
     form->addRow(QStringLiteral("Printer"), m_cbDriverPrinter);
     form->addRow(QStringLiteral("Driver Code Length"), m_ebDriverCodeLength);
-    QGroupBox* scanner = buildPortGroup(QStringLiteral("Scanner Setup"), QStringLiteral("rbScanner"),
-                                        m_scannerPort, m_scannerBaud, tab);
+    QGroupBox* scanner =
+        buildPortGroup(QStringLiteral("Scanner Setup"), QStringLiteral("rbScanner"), m_scannerPort,
+                       m_scannerBaud, tab);
     auto* layout = new QHBoxLayout(tab);
     layout->addWidget(printer, 0, Qt::AlignTop);
     layout->addWidget(scanner, 0, Qt::AlignTop);
@@ -500,8 +503,8 @@ void TfmSettings::FormCreate()
     fillList(m_cbPrinterName, printers, true);
     showInList(m_cbPrinterName, e.ReceiptPrinterName);
 
-    BuildRangeQuery(m_database.tbItems(), QStringLiteral("Items"), QStringLiteral("Name"), QString(),
-                    QString(18, QLatin1Char('z')), QString(), QString());
+    BuildRangeQuery(m_database.tbItems(), QStringLiteral("Items"), QStringLiteral("Name"),
+                    QString(), QString(18, QLatin1Char('z')), QString(), QString());
 
     m_meFooter->setPlainText(e.FooterLines);
     m_meHeader->setPlainText(e.HeaderLines);
@@ -703,8 +706,11 @@ void TfmSettings::openSubWindow(const std::function<void(QWidget*)>& action,
 
 void TfmSettings::btChangePasswordClick()
 {
-    openSubWindow([](QWidget* parent) { AskPassword(QStringLiteral("Set"), QStringLiteral("Supervisor"), nullptr, parent); },
-                  QStringLiteral("Change Password"));
+    openSubWindow(
+        [](QWidget* parent) {
+            AskPassword(QStringLiteral("Set"), QStringLiteral("Supervisor"), nullptr, parent);
+        },
+        QStringLiteral("Change Password"));
 }
 
 void TfmSettings::btUpdateProgramClick()

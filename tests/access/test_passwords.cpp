@@ -64,8 +64,8 @@ protected:
     {
         return stored(QStringLiteral("PasswordLog"),
                       {QStringLiteral("DATE"), QStringLiteral("TIME"), QStringLiteral("NOTES"),
-                       QStringLiteral("TYPE"), QStringLiteral("PASSWORD"),
-                       QStringLiteral("STAMPS"), QStringLiteral("VALID")});
+                       QStringLiteral("TYPE"), QStringLiteral("PASSWORD"), QStringLiteral("STAMPS"),
+                       QStringLiteral("VALID")});
     }
 
     // Runs AskPassword, typing each attempt as an operator would (the fields
@@ -105,7 +105,8 @@ protected:
                 }
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 if (window->isVisible()) {
-                    for (const char* name : {"mePassword", "meNewPassword", "meReenterNewPassword"}) {
+                    for (const char* name :
+                         {"mePassword", "meNewPassword", "meReenterNewPassword"}) {
                         window->findChild<QLineEdit*>(QLatin1String(name))->clear();
                     }
                 }
@@ -146,9 +147,10 @@ TEST_F(Passwords, NothingStoredRefusesGetAndSet)
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
               (QStringList{"Incorrect Password", "Invalid Password"}));
     EXPECT_FALSE(storedForm(QStringLiteral("Supervisor")).has_value());
-    EXPECT_EQ(logRows(),
-              (QStringList{"20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
-                           "20260304|05:06:07|INVALID ATTEMPT TO SET|Supervisor|<null>|<null>|<null>"}));
+    EXPECT_EQ(
+        logRows(),
+        (QStringList{"20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
+                     "20260304|05:06:07|INVALID ATTEMPT TO SET|Supervisor|<null>|<null>|<null>"}));
 }
 
 TEST_F(Passwords, SetThenGetKeepsOnlyAHashAndLogsNothingTyped)
@@ -171,12 +173,12 @@ TEST_F(Passwords, SetThenGetKeepsOnlyAHashAndLogsNothingTyped)
     EXPECT_EQ(RefusalDelay::nextDelay(QStringLiteral("Supervisor")), 500);
 
     const QStringList rows = logRows();
-    EXPECT_EQ(rows, (QStringList{
-                        "20260304|05:06:07|SET SUCESSFUL|Supervisor|<null>|<null>|<null>",
-                        "20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
-                        "20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
-                        "20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
-                        "20260304|05:06:07|CORRECT PASSWORD|Supervisor|<null>|<null>|<null>"}));
+    EXPECT_EQ(rows,
+              (QStringList{"20260304|05:06:07|SET SUCESSFUL|Supervisor|<null>|<null>|<null>",
+                           "20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
+                           "20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
+                           "20260304|05:06:07|INCORRECT PASSWORD|Supervisor|<null>|<null>|<null>",
+                           "20260304|05:06:07|CORRECT PASSWORD|Supervisor|<null>|<null>|<null>"}));
 
     // Changing it needs the current one.
     EXPECT_FALSE(ask(QStringLiteral("Set"), QStringLiteral("Supervisor"), false,
@@ -284,10 +286,10 @@ TEST_F(Passwords, WindowCaptionsFieldsAndKeyboard)
     Look set;
     ask(QStringLiteral("Set"), QStringLiteral("Supervisor"), false, {}, nullptr,
         [&](TfmPassword& w) {
-            set = {w.windowTitle(),
-                   w.findChild<QLabel*>(QStringLiteral("laPasswordCaption"))->text(),
-                   w.findChild<QLineEdit*>(QStringLiteral("meNewPassword"))->isVisible() &&
-                       w.findChild<QLineEdit*>(QStringLiteral("meReenterNewPassword"))->isVisible()};
+            set = {
+                w.windowTitle(), w.findChild<QLabel*>(QStringLiteral("laPasswordCaption"))->text(),
+                w.findChild<QLineEdit*>(QStringLiteral("meNewPassword"))->isVisible() &&
+                    w.findChild<QLineEdit*>(QStringLiteral("meReenterNewPassword"))->isVisible()};
             // Every key of the four rows is there, and none takes the focus.
             int keys = 0;
             for (int row = 0; row < 4; ++row) {

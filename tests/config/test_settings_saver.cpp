@@ -51,7 +51,8 @@ TEST(SettingsSaver, UntouchedEditsSaveTheSettingsTheyCameFrom)
     EXPECT_EQ(record.FooterMessage[3], QString());
     EXPECT_EQ(record.HeaderLine, before.HeaderLine);
     EXPECT_DOUBLE_EQ(record.ReceiptHorizontalScale, 0.5);
-    EXPECT_EQ(record.PrinterHorizontalScale, before.PrinterHorizontalScale); // shortest text round-trips
+    EXPECT_EQ(record.PrinterHorizontalScale,
+              before.PrinterHorizontalScale); // shortest text round-trips
     EXPECT_EQ(record.CurrentReceiptNo, before.CurrentReceiptNo);
     EXPECT_EQ(record.PricePerTicket, before.PricePerTicket);
 }

@@ -155,7 +155,8 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
     choose(w, QStringLiteral("ckPasswordEnabled"));
     type(w, QStringLiteral("ebCustomerNAme"), QStringLiteral("Tip Shop"));
     choose(w, QStringLiteral("ckPrintTaxInvoiceOnReceipt")); // on by default: now off
-    typeLines(w, QStringLiteral("meHeader"), {QStringLiteral("Welcome"), QStringLiteral("Open 7-5")});
+    typeLines(w, QStringLiteral("meHeader"),
+              {QStringLiteral("Welcome"), QStringLiteral("Open 7-5")});
     typeLines(w, QStringLiteral("meFooter"), {QStringLiteral("Goodbye")});
     choose(w, QStringLiteral("ckAutomaticRecieptPrinting"));
     type(w, QStringLiteral("ebFontSize"), QStringLiteral("9"));
@@ -229,7 +230,8 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
         const auto value = storedValue(QLatin1String(c.name));
         ASSERT_TRUE(value.has_value()) << c.name;
         EXPECT_EQ(value->type, c.type) << c.name;
-        EXPECT_EQ(value->data, c.value) << c.name << " holds " << value->data.toString().toStdString();
+        EXPECT_EQ(value->data, c.value)
+            << c.name << " holds " << value->data.toString().toStdString();
     }
     // The line feeds keep the spelling that installers find in older stores.
     EXPECT_TRUE(settingsFileContent().contains("\"LinefeedBetweentickets\""));
@@ -447,8 +449,7 @@ TEST_F(SettingsWindow, UpdateProgramAddsTheGoodsColumnOnceAndShowsNothing)
     // The refused statement left the connection usable.
     seed(QStringLiteral("Trucks"), {QStringLiteral("REGO"), QStringLiteral("Goods")},
          {QStringLiteral("ABC 123"), QStringLiteral("Soil")});
-    EXPECT_EQ(stored(QStringLiteral("Trucks"), {QStringLiteral("Goods")}),
-              QStringList{"Soil"});
+    EXPECT_EQ(stored(QStringLiteral("Trucks"), {QStringLiteral("Goods")}), QStringList{"Soil"});
 }
 
 TEST_F(SettingsWindow, ListsOfferEachChoiceOnceAndKeepStoredValuesTheyLack)
@@ -560,7 +561,8 @@ TEST_F(SettingsWindow, TheMainMenuOpensItAndItsDoneSaves)
     entry->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(Settings.WeighbridgeNo, QStringLiteral("WB-7"));
-    EXPECT_EQ(m_settings.read(SettingsKey, QStringLiteral("WeighbridgeNo")), QStringLiteral("WB-7"));
+    EXPECT_EQ(m_settings.read(SettingsKey, QStringLiteral("WeighbridgeNo")),
+              QStringLiteral("WB-7"));
 }
 
 } // namespace
