@@ -28,6 +28,9 @@ namespace {
 // What the operator types into the three fields; Enter confirms.
 struct Attempt
 {
+    Attempt(QString typed = {}, QString newOne = {}, QString again = {})
+        : current(std::move(typed)), newPassword(std::move(newOne)), reentered(std::move(again))
+    {}
     QString current;
     QString newPassword;
     QString reentered;
