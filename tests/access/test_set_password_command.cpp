@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -140,6 +142,30 @@ TEST(SetPasswordCommand, AnEmptyAnswerMeansNoPassword)
     Terminal terminal;
     EXPECT_EQ(runCommand(terminal, {"\n", "\n"}), 0);
     EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SupervisorPassword")), NoPassword);
+}
+
+TEST(SetPasswordCommand, TheProgramTakesTheOptionWithoutOpeningAWindow)
+{
+    kvtest::SettingsFile settings;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KELVAMORAN_SETTINGS"), settings.path());
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display is needed at all
+    program.setProcessEnvironment(environment);
+    // Without a controlling terminal it reads standard input, as from an install script.
+    program.setChildProcessModifier([] { ::setsid(); });
+    program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"),
+                  {SetSupervisorPasswordOption});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    program.write("Yard9\nYard9\n");
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+    const QString stored =
+        settings.read(SettingsKey, QStringLiteral("SupervisorPassword")).value_or(QString());
+    EXPECT_TRUE(PasswordMatches(stored, QStringLiteral("Yard9")));
+    EXPECT_FALSE(program.readAllStandardOutput().contains("Yard9"));
 }
 
 } // namespace
