@@ -1,7 +1,9 @@
 #include "ticket_database_window.h"
 
 #include "config/settings.h"
+#include "core/errors.h"
 #include "ticket_list_model.h"
+#include "ui/presenter.h"
 #include "ui/screen_scale.h"
 
 #include <QEvent>
@@ -73,8 +75,19 @@ TfmTicketDatabase::~TfmTicketDatabase() = default;
 void TfmTicketDatabase::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) {
+        return;
+    }
+    // Coming back from the message about a failed read: do not read (and fail) again at once.
+    if (m_skipNextActivate) {
+        m_skipNextActivate = false;
+        return;
+    }
+    try {
         FormActivate();
+    } catch (const std::exception& error) {
+        m_skipNextActivate = true;
+        ShowMessageBox(ExceptionText(error));
     }
 }
 

@@ -34,6 +34,7 @@ private:
 
     QString m_tableName;
     bool m_scaled = false;
+    bool m_skipNextActivate = false;
     TicketListModel* m_rows = nullptr;
     QTableView* m_DBGrid1 = nullptr;
     QLineEdit* m_ebSearch = nullptr;

@@ -63,6 +63,7 @@ protected:
     static void activate(QWidget& window)
     {
         window.show();
+        window.activateWindow();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
@@ -272,6 +273,30 @@ TEST_F(TicketLists, TicketListSortsByAClickedTitleAndSearchesAsTyped)
     search.clear();
     QTest::keyClick(&search, Qt::Key_Return);
     EXPECT_EQ(view.model()->rowCount(), 3);
+}
+
+TEST_F(TicketLists, TicketListReportsALostConnectionOnce)
+{
+    ticket("000001", "TRK7", "I");
+    TfmTicketDatabase window(db(), QStringLiteral("Tickets"), nullptr);
+    activate(window);
+    EXPECT_EQ(grid(window).model()->rowCount(), 1);
+
+    admin().terminateSessions(databaseName());
+    QWidget other;
+    activate(other);
+    activate(window);
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.first().isEmpty());
+    // The activation that follows the message does not read again.
+    activate(other);
+    activate(window);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    // The next one does, and says so again.
+    activate(other);
+    activate(window);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 2);
 }
 
 TEST_F(TicketLists, ItemsListsTransactionsByDateThenTime)
