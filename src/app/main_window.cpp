@@ -13,6 +13,8 @@
 #include "registers/products_window.h"
 #include "registers/trucks_window.h"
 #include "reports/printer_index.h"
+#include "sales/hotkey_select_window.h"
+#include "sales/sale_lines.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "ui/colors.h"
@@ -106,7 +108,12 @@ void TfmMain::buildButtons()
     m_xpButton2->setObjectName(QStringLiteral("xpButton2"));
     m_xpButton2->setGeometry(8, 75, 117, 59);
     m_xpButton2->setFont(large);
-    m_xpButton2->setEnabled(false);
+    // Counter sales: an empty sale on the hotkey touch screen.
+    connect(m_xpButton2, &QPushButton::clicked, this, [this] {
+        SaleLines.clear();
+        TfmHotkeySelect hotkeys(database(), SaleLines, this);
+        hotkeys.exec();
+    });
 }
 
 QAction* TfmMain::action(const QString& objectName) const
