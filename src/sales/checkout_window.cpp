@@ -100,6 +100,7 @@ void TfmCheckout::buildControls()
     m_sgItems->setColumnWidth(PriceColumn, 100);
     m_sgItems->setMinimumWidth(280 + 280 + 100 + 60);
     m_sgItems->verticalHeader()->setDefaultSectionSize(24);
+    m_sgItems->setEditTriggers(QAbstractItemView::AllEditTriggers);
     for (int row = 0; row < GridLines; ++row) {
         for (int column = 0; column < 3; ++column) {
             m_sgItems->setItem(row, column, new QTableWidgetItem);

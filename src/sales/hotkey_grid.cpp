@@ -111,8 +111,13 @@ void HotkeyGrid::show(const std::array<HotkeyCell, HotkeyTable::KeyCount>& cells
 
 bool HotkeyGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* label = qobject_cast<QLabel*>(watched);
+    // A label takes its own presses, so the key under it does not go down as well.
+    if (label != nullptr && (event->type() == QEvent::MouseButtonPress ||
+                             event->type() == QEvent::MouseButtonDblClick)) {
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
-        auto* label = qobject_cast<QLabel*>(watched);
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (label != nullptr && mouse->button() == Qt::LeftButton &&
             label->rect().contains(mouse->position().toPoint())) {
