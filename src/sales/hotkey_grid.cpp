@@ -45,7 +45,7 @@ HotkeyGrid::HotkeyGrid(const HotkeyGridGeometry& geometry, HotkeyFaceRule rule, 
     setObjectName(QStringLiteral("HotkeyGrid"));
     const int width = scaled(geometry.keyWidth);
     const int height = scaled(geometry.keyHeight);
-    const int columns[3] = {1, scaled(geometry.columnStep), scaled(2 * geometry.columnStep + 1)};
+    const int columns[3] = {1, scaled(geometry.columnStep), scaled(2 * geometry.keyWidth + 1)};
     QFont panelFont(QStringLiteral("MS Sans Serif"));
     QFont labelFont(QStringLiteral("Arial"));
     if (geometry.labelPointSize > 0) {

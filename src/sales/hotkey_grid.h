@@ -15,7 +15,7 @@ class TPanelButton;
 struct HotkeyGridGeometry
 {
     int keyWidth;
-    int columnStep; // the second column starts here, the third at twice this plus one
+    int columnStep; // the second column starts here, the third at twice the key width plus one
     int keyHeight = 40;
     int labelX = 8;
     int firstLabelY;

@@ -84,6 +84,13 @@ protected:
     QStringList transactions() { return stored(QStringLiteral("Itemtransactions"), TransactionColumns); }
     QStringList tickets() { return stored(QStringLiteral("Tickets"), TicketColumns); }
 
+    void showActive(QWidget& window)
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
     // Types a price into a grid cell as the operator does: select, type, Enter.
     void typePrice(kv::TfmCheckout& window, int line, const QString& text)
     {
@@ -92,17 +99,19 @@ protected:
         grid.setCurrentCell(line, 2);
         QTest::keyClick(&grid, Qt::Key_F2);
         QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
         ASSERT_NE(editor, &grid);
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the grid commits the edit from its event queue
     }
 };
 
 TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Checkout"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("17.00"));
     EXPECT_EQ(box(window, "ebGST"), QStringLiteral("1.55"));
@@ -144,7 +153,7 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
 TEST_F(Checkout, ATypedTotalShowsItsTax)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     auto& total = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTotal")));
     Tap(total);
     EXPECT_TRUE(box(window, "ebTotal").isEmpty());
@@ -169,7 +178,7 @@ TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
     kv::SaleLines.add(QStringLiteral("Mulch"), QStringLiteral("Bag"), money("11"));
     kv::SaleLines.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("22"));
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
 
     // Without a customer nothing is recorded.
     Tap(Control(window, QStringLiteral("btpaymentType6")));
@@ -216,7 +225,7 @@ TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
 TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     typePrice(window, 1, QStringLiteral("6.00"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("17.50"));
     EXPECT_EQ(box(window, "ebGST"), QStringLiteral("1.59"));
@@ -232,7 +241,7 @@ TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
 TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     typePrice(window, 2, QStringLiteral("fifty"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("16.50")); // the cell does not count
     Tap(Control(window, QStringLiteral("btpaymentType3")));
@@ -248,7 +257,7 @@ TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
 TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     for (const char* tendered : {"", "lots"}) {
         auto& field = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTendered")));
         field.clear();
@@ -269,7 +278,7 @@ TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
 TEST_F(Checkout, EachPaymentTakesTheNextReceiptNumber)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     auto& receiptLabel = static_cast<QLabel&>(Control(window, QStringLiteral("laReceiptNo")));
     Tap(Control(window, QStringLiteral("btpaymentType4")));
     EXPECT_EQ(receiptLabel.text(), QStringLiteral("MCARD paid - Receipt No: 0000000041"));
@@ -293,7 +302,7 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
                    {QStringLiteral("Other"), QStringLiteral("0000000041"), QStringLiteral("Other"),
                     QStringLiteral("0000000042")});
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType5")));
     EXPECT_EQ(transactions().at(2).section(QLatin1Char('|'), 7), QStringLiteral("0000000043"));
     EXPECT_EQ(kv::Settings.CurrentReceiptNo, QStringLiteral("0000000044"));
@@ -304,7 +313,7 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
 TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     breakPrinter();
     Tap(Control(window, QStringLiteral("btpaymentType6"))); // no customer: stops before printing
     m_presenter->records();
@@ -335,7 +344,7 @@ TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 TEST_F(Checkout, TheReceiptReadsBackFromItsPdf)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     Tap(Control(window, QStringLiteral("btTend20d")));
     Tap(Control(window, QStringLiteral("btPaymentType1")));
     ASSERT_EQ(receiptFiles().size(), 1);
@@ -376,8 +385,10 @@ TEST_F(Checkout, TheReceiptReadsBackFromItsPdf)
     for (const char* label : {"Total", "Tendered", "Change"}) {
         EXPECT_NEAR(words.find(QLatin1String(label)).back().xMax, labelEnd, 1.0) << label;
     }
-    EXPECT_NEAR(labelEnd / priceEnd, 21.0 / 28.0, 0.01);
-    EXPECT_LT(words.find(QStringLiteral("Compost")).front().xMin, 1.0);
+    // Measured from the left edge of the printable area, where the text starts.
+    const double left = words.find(QStringLiteral("Item")).front().xMin;
+    EXPECT_NEAR(words.find(QStringLiteral("Compost")).front().xMin, left, 0.5);
+    EXPECT_NEAR((labelEnd - left) / (priceEnd - left), 21.0 / 28.0, 0.01);
 
     // The rendered page, as the operator would hold it.
     const QString screenshots = qEnvironmentVariable("KELVAMORAN_SCREENSHOT_DIR");
@@ -400,7 +411,7 @@ TEST_F(Checkout, ACardReceiptHasNoTenderRows)
     kv::Settings.HeaderLine = {};
     kv::Settings.CustomerName.clear();
     kv::TfmCheckout window(db(), kv::SaleLines);
-    window.show();
+    showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType2")));
     ASSERT_EQ(devices.printJobs.size(), 1u);
     const PrintLog& job = devices.lastPrintJob();

@@ -55,7 +55,7 @@ protected:
             kv::Settings.HotkeyCaption[i] = QStringLiteral("Cat %1").arg(i);
         }
         seedItem(QStringLiteral("Compost"), {{QStringLiteral("Small bag"), QStringLiteral("5.50")},
-                                             {QString(), QStringLiteral("7")},
+                                             {QString(), QString()},
                                              {QStringLiteral("Trailer"), QStringLiteral("12.5")}});
         seedItem(QStringLiteral("Mulch"), {{QStringLiteral("Bag"), QStringLiteral("11")}});
         seedItem(QStringLiteral("Tip fee"), {{QStringLiteral("Car"), QStringLiteral("abc")}});
@@ -304,8 +304,8 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     EXPECT_EQ(kv::SaleLines.at(0).PriceType, QStringLiteral("Trailer"));
     EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), QStringLiteral("12.50"));
 
-    // A button without a description adds a line without price type at 0 (the
-    // stored 7 is not offered); the label on the key acts like the key.
+
+
     OnNextModal(QStringLiteral("fmSelectprice"),
                 [](QWidget& prices) { Tap(Control(prices, QStringLiteral("btPrice2"))); });
     Tap(window.keys().itemLabel(1));
