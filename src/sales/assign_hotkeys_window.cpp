@@ -43,24 +43,28 @@ TfmAssignHotkeys::TfmAssignHotkeys(Database& database, QWidget* parent)
     exit->setObjectName(QStringLiteral("btExit"));
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* side = new QGridLayout;
+    // The keys fill the width of the screen; the buttons take the rows below them.
+    QFont large(QStringLiteral("Arial"));
+    large.setPointSizeF(10 * ScreenScale);
+    large.setBold(true);
+    auto* buttons = new QGridLayout;
     for (int i = 1; i <= CategoryButtons::Count; ++i) {
-        QPushButton& button = m_categories->button(i);
-        button.setMinimumHeight(36);
-        side->addWidget(&button, (i - 1) / 2, (i - 1) % 2);
+        buttons->addWidget(&m_categories->button(i), 0, i - 1);
     }
-    side->addWidget(&m_categories->btSet(), 5, 0, 1, 2);
-    side->addWidget(blank, 6, 0, 1, 2);
-    side->addWidget(clearAll, 7, 0, 1, 2);
-    side->addWidget(exit, 8, 0, 1, 2);
-    for (QPushButton* button : {&m_categories->btSet(), blank, clearAll, exit}) {
-        button->setMinimumHeight(36);
+    buttons->addWidget(&m_categories->btSet(), 1, 0, 1, 2);
+    buttons->addWidget(blank, 1, 2, 1, 2);
+    buttons->addWidget(clearAll, 1, 4, 1, 2);
+    buttons->addWidget(exit, 1, 8, 1, 2);
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setFont(large);
+        button->setMinimumHeight(static_cast<int>(36 * ScreenScale));
+        button->setAutoDefault(false);
     }
-    side->setRowStretch(9, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 4, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
     layout->addWidget(m_keys, 0, Qt::AlignTop | Qt::AlignLeft);
-    layout->addLayout(side, 1);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
 }
 
 void TfmAssignHotkeys::showEvent(QShowEvent* event)

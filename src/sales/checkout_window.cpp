@@ -103,7 +103,11 @@ void TfmCheckout::buildControls()
     m_sgItems->setEditTriggers(QAbstractItemView::AllEditTriggers);
     for (int row = 0; row < GridLines; ++row) {
         for (int column = 0; column < 3; ++column) {
-            m_sgItems->setItem(row, column, new QTableWidgetItem);
+            auto* cell = new QTableWidgetItem;
+            if (column == PriceColumn) {
+                cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            m_sgItems->setItem(row, column, cell);
         }
     }
     connect(m_sgItems, &QTableWidget::itemChanged, this, &TfmCheckout::sgItemsEdited);

@@ -8,7 +8,7 @@
 #include "ui/screen_scale.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 namespace kv {
@@ -40,24 +40,24 @@ TfmHotkeySelect::TfmHotkeySelect(Database& database, SaleLineTable& sale, QWidge
     QFont large(QStringLiteral("Arial"));
     large.setPointSizeF(11 * ScreenScale);
     large.setBold(true);
-    auto* side = new QGridLayout;
+    // The keys fill the width of the screen; the buttons take the rows below them.
+    auto* buttons = new QGridLayout;
     for (int i = 1; i <= CategoryButtons::Count; ++i) {
-        QPushButton& button = m_categories->button(i);
-        side->addWidget(&button, (i - 1) / 2, (i - 1) % 2);
+        buttons->addWidget(&m_categories->button(i), 0, i - 1);
     }
-    side->addWidget(&m_categories->btSet(), 5, 0, 1, 2);
-    side->setRowStretch(6, 1);
-    side->addWidget(checkout, 7, 0, 1, 2);
-    side->addWidget(close, 8, 0, 1, 2);
+    buttons->addWidget(&m_categories->btSet(), 1, 0, 1, 2);
+    buttons->addWidget(checkout, 1, 6, 1, 2);
+    buttons->addWidget(close, 1, 8, 1, 2);
     for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
         button->setFont(large);
         button->setMinimumHeight(static_cast<int>(36 * ScreenScale));
         button->setAutoDefault(false);
     }
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 4, 4);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
     layout->addWidget(m_keys, 0, Qt::AlignTop | Qt::AlignLeft);
-    layout->addLayout(side, 1);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
 }
 
 void TfmHotkeySelect::showEvent(QShowEvent* event)

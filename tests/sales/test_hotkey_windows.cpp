@@ -110,6 +110,9 @@ TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
     EXPECT_EQ(window.keys().key(7).color(), kv::ColorFromStoredNumber(kv::ButtonFaceColorNumber));
     // Other categories keep their keys.
     EXPECT_EQ(cell(5, QStringLiteral("SET2")), QStringLiteral("<null>"));
+    // The test screen is square; the keys are laid out for a wide one.
+    window.setWindowState(Qt::WindowNoState);
+    window.adjustSize();
     saveScreenshot(window, QStringLiteral("sales_assign_hotkeys"));
 }
 
