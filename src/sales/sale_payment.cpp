@@ -75,19 +75,25 @@ void SalePayment::checkPrices(const PaymentRequest& request) const
 
 QString SalePayment::firstFreeReceiptNo() const
 {
-    SqlQuery query(m_database.connectionName(), QStringLiteral("qrReceiptNoUsed"));
-    query.setSql(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                     .arg(QuoteIdentifier(QStringLiteral("Itemtransactions")),
-                          QuoteIdentifier(QStringLiteral("Receiptno"))));
+    // The numbers in use from ours on, in one read: zero-padded numbers of one
+    // width sort as texts.
     QString number = m_settings.CurrentReceiptNo;
-    for (;;) {
-        query.setSql(query.sql(), {number});
-        query.open();
-        if (query.isEmpty()) {
-            return number;
+    SqlQuery used(m_database.connectionName(), QStringLiteral("qrReceiptNosUsed"));
+    used.setSql(QStringLiteral("SELECT DISTINCT %2 AS used FROM %1 WHERE length(%2) = ? AND %2 >= ? "
+                               "ORDER BY 1")
+                    .arg(QuoteIdentifier(QStringLiteral("Itemtransactions")),
+                         QuoteIdentifier(QStringLiteral("Receiptno"))),
+                {static_cast<int>(number.size()), number});
+    used.open();
+    for (used.first(); !used.eof(); used.next()) {
+        const QString taken = used.text(QStringLiteral("used"));
+        if (taken == number) {
+            number = IncrementNumberText(number, 1);
+        } else if (taken > number) {
+            break;
         }
-        number = IncrementNumberText(number, 1);
     }
+    return number;
 }
 
 void SalePayment::insertAccountTickets(const PaymentRequest& request, const QString& date,
