@@ -62,9 +62,10 @@ std::unique_ptr<kv::Database> prepareShop()
     kv::HotkeyTable keys(*db);
     for (int category = 1; category <= 2; ++category) {
         for (int key = 1; key <= kv::HotkeyTable::KeyCount; ++key) {
-            keys.assign(key, category,
-                        QStringLiteral("Item %1").arg(category * 100 + key, 4, 10, QLatin1Char('0')),
-                        QString::number(key * 40000));
+            keys.assign(
+                key, category,
+                QStringLiteral("Item %1").arg(category * 100 + key, 4, 10, QLatin1Char('0')),
+                QString::number(key * 40000));
         }
     }
     return db;
@@ -115,9 +116,11 @@ void CashPayment10Lines(benchmark::State& state)
     kv::Database& db = shop();
     const QString next = recordHistory(db, static_cast<int>(state.range(0)));
     // With an index on the receipt numbers, as the schema could give them.
-    db.execute(state.range(1) != 0
-                   ? QStringLiteral(R"(CREATE INDEX IF NOT EXISTS bench_receiptno ON "Itemtransactions" ("Receiptno"))")
-                   : QStringLiteral("DROP INDEX IF EXISTS bench_receiptno"));
+    db.execute(
+        state.range(1) != 0
+            ? QStringLiteral(
+                  R"(CREATE INDEX IF NOT EXISTS bench_receiptno ON "Itemtransactions" ("Receiptno"))")
+            : QStringLiteral("DROP INDEX IF EXISTS bench_receiptno"));
     db.execute(QStringLiteral(R"(ANALYZE "Itemtransactions")"));
     QTemporaryDir folder;
     qputenv("KELVAMORAN_PDF_DIR", folder.filePath(QStringLiteral("pdf")).toUtf8());
@@ -138,7 +141,8 @@ BENCHMARK(CashPayment10Lines)
     ->Args({0, 0})
     ->Args({100000, 0})
     ->Args({100000, 1})
-    ->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void PaymentBehindHistory(benchmark::State& state)
 {

@@ -24,8 +24,8 @@ TfmAssignHotkeys::TfmAssignHotkeys(Database& database, QWidget* parent)
     setWindowState(Qt::WindowMaximized);
     ScaleFormToScreen(*this);
 
-    m_keys = new HotkeyGrid(HotkeyGridGeometry{213, 214, 40, 8, 6, 20, 0}, HotkeyFaceRule::Assignment,
-                            this);
+    m_keys = new HotkeyGrid(HotkeyGridGeometry{213, 214, 40, 8, 6, 20, 0},
+                            HotkeyFaceRule::Assignment, this);
     connect(m_keys, &HotkeyGrid::keyTouched, this,
             [this](int key, const QString&) { keyAction(key); });
 

@@ -11,9 +11,8 @@ CategoryButtons::CategoryButtons(QWidget* parent) : QObject(parent)
     for (int i = 1; i <= Count; ++i) {
         auto* button = new QPushButton(parent);
         button->setObjectName(QStringLiteral("bt%1").arg(i));
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            emit categoryChosen(m_buttons[i - 1]->text(), m_tags[i - 1]);
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, i] { emit categoryChosen(m_buttons[i - 1]->text(), m_tags[i - 1]); });
         m_buttons[i - 1] = button;
     }
     m_btSet = new QPushButton(parent);

@@ -33,21 +33,23 @@ enum Column
     PriceColumn = 2
 };
 
-const QStringList TenderCaptions = {QStringLiteral("5c"),  QStringLiteral("10c"),
-                                    QStringLiteral("20c"), QStringLiteral("50c"),
-                                    QStringLiteral("$1"),  QStringLiteral("$2"),
-                                    QStringLiteral("$5"),  QStringLiteral("$10"),
-                                    QStringLiteral("$20"), QStringLiteral("$50"),
-                                    QStringLiteral("$100")};
+const QStringList TenderCaptions = {
+    QStringLiteral("5c"),  QStringLiteral("10c"), QStringLiteral("20c"), QStringLiteral("50c"),
+    QStringLiteral("$1"),  QStringLiteral("$2"),  QStringLiteral("$5"),  QStringLiteral("$10"),
+    QStringLiteral("$20"), QStringLiteral("$50"), QStringLiteral("$100")};
 const QStringList TenderNames = {
-    QStringLiteral("btTend5c"), QStringLiteral("btTend10c"), QStringLiteral("btTend20c"),
-    QStringLiteral("btTend50c"), QStringLiteral("btTend1d"), QStringLiteral("btTend2d"),
-    QStringLiteral("btTend5d"), QStringLiteral("btTend10d"), QStringLiteral("btTend20d"),
+    QStringLiteral("btTend5c"),  QStringLiteral("btTend10c"), QStringLiteral("btTend20c"),
+    QStringLiteral("btTend50c"), QStringLiteral("btTend1d"),  QStringLiteral("btTend2d"),
+    QStringLiteral("btTend5d"),  QStringLiteral("btTend10d"), QStringLiteral("btTend20d"),
     QStringLiteral("btTend50d"), QStringLiteral("btTend100d")};
-const QStringList PaymentCaptions = {QStringLiteral("CASH"),   QStringLiteral("VISA"),
-                                     QStringLiteral("EFT"),    QStringLiteral("MCARD"),
-                                     QStringLiteral("CHEQUE"), QStringLiteral("ACCOUNT"),
-                                     QString(),                QString()};
+const QStringList PaymentCaptions = {QStringLiteral("CASH"),
+                                     QStringLiteral("VISA"),
+                                     QStringLiteral("EFT"),
+                                     QStringLiteral("MCARD"),
+                                     QStringLiteral("CHEQUE"),
+                                     QStringLiteral("ACCOUNT"),
+                                     QString(),
+                                     QString()};
 
 QString cellText(const QTableWidget& grid, int row, int column)
 {
@@ -122,10 +124,11 @@ void TfmCheckout::buildControls()
     m_ebTotal->installEventFilter(this);
 
     auto* amounts = new QGridLayout;
-    const std::pair<QString, TEditAlign*> fields[] = {
-        {QStringLiteral("EX TAX"), m_ebSubTotal}, {QStringLiteral("TAX"), m_ebGST},
-        {QStringLiteral("TOTAL"), m_ebTotal},     {QStringLiteral("TEN&DER"), m_ebTendered},
-        {QStringLiteral("CHANGE"), m_ebChange}};
+    const std::pair<QString, TEditAlign*> fields[] = {{QStringLiteral("EX TAX"), m_ebSubTotal},
+                                                      {QStringLiteral("TAX"), m_ebGST},
+                                                      {QStringLiteral("TOTAL"), m_ebTotal},
+                                                      {QStringLiteral("TEN&DER"), m_ebTendered},
+                                                      {QStringLiteral("CHANGE"), m_ebChange}};
     int column = 0;
     for (const auto& [caption, field] : fields) {
         auto* label = new QLabel(caption, this);
@@ -186,13 +189,20 @@ void TfmCheckout::buildControls()
     });
     auto* keypad = new QGridLayout;
     const std::pair<QString, QString> keys[] = {
-        {QStringLiteral("bt7"), QStringLiteral("7")},   {QStringLiteral("bt8"), QStringLiteral("8")},
-        {QStringLiteral("bt9"), QStringLiteral("9")},   {QStringLiteral("bt4"), QStringLiteral("4")},
-        {QStringLiteral("bt5"), QStringLiteral("5")},   {QStringLiteral("bt6"), QStringLiteral("6")},
-        {QStringLiteral("bt1"), QStringLiteral("1")},   {QStringLiteral("bt2"), QStringLiteral("2")},
-        {QStringLiteral("bt3"), QStringLiteral("3")},   {QStringLiteral("bt0"), QStringLiteral("0")},
-        {QStringLiteral("bt00"), QStringLiteral("00")}, {QStringLiteral("btPoint"), QStringLiteral(".")},
-        {QStringLiteral("btMinus"), QStringLiteral("-")}, {QStringLiteral("btEnter"), QStringLiteral("Enter")}};
+        {QStringLiteral("bt7"), QStringLiteral("7")},
+        {QStringLiteral("bt8"), QStringLiteral("8")},
+        {QStringLiteral("bt9"), QStringLiteral("9")},
+        {QStringLiteral("bt4"), QStringLiteral("4")},
+        {QStringLiteral("bt5"), QStringLiteral("5")},
+        {QStringLiteral("bt6"), QStringLiteral("6")},
+        {QStringLiteral("bt1"), QStringLiteral("1")},
+        {QStringLiteral("bt2"), QStringLiteral("2")},
+        {QStringLiteral("bt3"), QStringLiteral("3")},
+        {QStringLiteral("bt0"), QStringLiteral("0")},
+        {QStringLiteral("bt00"), QStringLiteral("00")},
+        {QStringLiteral("btPoint"), QStringLiteral(".")},
+        {QStringLiteral("btMinus"), QStringLiteral("-")},
+        {QStringLiteral("btEnter"), QStringLiteral("Enter")}};
     int key = 0;
     for (const auto& [name, caption] : keys) {
         auto* button = new QPushButton(caption, this);
@@ -361,13 +371,9 @@ void TfmCheckout::btPaymentTypeClick(const QString& caption)
         ShowMessageBox(QStringLiteral("Select an Account Customer"));
         return;
     }
-    const PaymentRequest request{caption,
-                                 m_cbClientName->currentText(),
-                                 gridLines(),
-                                 m_ebGST->text(),
-                                 m_ebTotal->text(),
-                                 m_ebTendered->text(),
-                                 m_ebChange->text()};
+    const PaymentRequest request{
+        caption,           m_cbClientName->currentText(), gridLines(),       m_ebGST->text(),
+        m_ebTotal->text(), m_ebTendered->text(),          m_ebChange->text()};
     QString receiptNo;
     try {
         receiptNo = SalePayment(m_database, Settings).pay(request);

@@ -20,7 +20,7 @@ QPalette::ColorRole roleOfSystemColor(int index)
     case 7: // menu text
     case 8: // window text
         return QPalette::WindowText;
-    case 9: // caption text
+    case 9:  // caption text
     case 14: // highlight text
         return QPalette::HighlightedText;
     case 13: // highlight

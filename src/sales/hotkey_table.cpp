@@ -75,9 +75,10 @@ void HotkeyTable::clearAll()
         assignments << QuoteIdentifier(colorColumn(category)) + QStringLiteral(" = ?");
         values << ButtonFaceColorText;
     }
-    m_database.execute(QStringLiteral("UPDATE %1 SET %2")
-                           .arg(QuoteIdentifier(HotkeysTable), assignments.join(QStringLiteral(", "))),
-                       values);
+    m_database.execute(
+        QStringLiteral("UPDATE %1 SET %2")
+            .arg(QuoteIdentifier(HotkeysTable), assignments.join(QStringLiteral(", "))),
+        values);
 }
 
 } // namespace kv

@@ -25,8 +25,8 @@ std::optional<Money> Money::fromText(const QString& text)
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    const QChar localePoint = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.')
-                                                                  : QLocale().decimalPoint().at(0);
+    const QChar localePoint =
+        QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
     int pos = 0;
     bool negative = false;
     if (trimmed[0] == QLatin1Char('-') || trimmed[0] == QLatin1Char('+')) {

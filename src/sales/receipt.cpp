@@ -56,8 +56,8 @@ void printReceiptJob(const Receipt& receipt, const SettingsRecord& settings)
     if (!settings.logo.isEmpty()) {
         // Loaded before the job starts, so a missing picture leaves no half-made receipt.
         if (!logo.load(settings.logo)) {
-            throw Error(QStringLiteral("The receipt logo \"%1\" could not be loaded.")
-                            .arg(settings.logo));
+            throw Error(
+                QStringLiteral("The receipt logo \"%1\" could not be loaded.").arg(settings.logo));
         }
         logo = logo.convertToFormat(QImage::Format_Mono);
     }

@@ -49,7 +49,7 @@ QString SalePayment::pay(const PaymentRequest& request)
             insertAccountTickets(request, date, time);
         }
         insertItemTransactions(request, date, time, receiptNo);
-        Receipt receipt{request.lines,    request.tax,   request.total, request.tendered,
+        Receipt receipt{request.lines,  request.tax,         request.total, request.tendered,
                         request.change, request.paymentType, receiptNo};
         PrintReceipt(receipt, m_settings);
     });
@@ -79,11 +79,12 @@ QString SalePayment::firstFreeReceiptNo() const
     // width sort as texts.
     QString number = m_settings.CurrentReceiptNo;
     SqlQuery used(m_database.connectionName(), QStringLiteral("qrReceiptNosUsed"));
-    used.setSql(QStringLiteral("SELECT DISTINCT %2 AS used FROM %1 WHERE length(%2) = ? AND %2 >= ? "
-                               "ORDER BY 1")
-                    .arg(QuoteIdentifier(QStringLiteral("Itemtransactions")),
-                         QuoteIdentifier(QStringLiteral("Receiptno"))),
-                {static_cast<int>(number.size()), number});
+    used.setSql(
+        QStringLiteral("SELECT DISTINCT %2 AS used FROM %1 WHERE length(%2) = ? AND %2 >= ? "
+                       "ORDER BY 1")
+            .arg(QuoteIdentifier(QStringLiteral("Itemtransactions")),
+                 QuoteIdentifier(QStringLiteral("Receiptno"))),
+        {static_cast<int>(number.size()), number});
     used.open();
     for (used.first(); !used.eof(); used.next()) {
         const QString taken = used.text(QStringLiteral("used"));
@@ -105,21 +106,21 @@ void SalePayment::insertAccountTickets(const PaymentRequest& request, const QStr
          QStringLiteral("CLIENTNAME"), QStringLiteral("GOODS"), QStringLiteral("PRICETOPAY"),
          QStringLiteral("TARE"), QStringLiteral("NET"), QStringLiteral("DIRECTION")});
     for (const ReceiptLine& line : request.lines) {
-        m_database.execute(statement, {QStringLiteral("ITEM"), date, time, request.clientName,
-                                       line.item + QStringLiteral(" - ") + line.priceType,
-                                       line.price, QStringLiteral("0"), QStringLiteral("0"),
-                                       QStringLiteral("O")});
+        m_database.execute(statement,
+                           {QStringLiteral("ITEM"), date, time, request.clientName,
+                            line.item + QStringLiteral(" - ") + line.priceType, line.price,
+                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("O")});
     }
 }
 
 void SalePayment::insertItemTransactions(const PaymentRequest& request, const QString& date,
                                          const QString& time, const QString& receiptNo)
 {
-    const QString statement = insertStatement(
-        QStringLiteral("Itemtransactions"),
-        {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Price"),
-         QStringLiteral("Paytype"), QStringLiteral("Tax"), QStringLiteral("Item"),
-         QStringLiteral("Pricetype"), QStringLiteral("Receiptno")});
+    const QString statement =
+        insertStatement(QStringLiteral("Itemtransactions"),
+                        {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Price"),
+                         QStringLiteral("Paytype"), QStringLiteral("Tax"), QStringLiteral("Item"),
+                         QStringLiteral("Pricetype"), QStringLiteral("Receiptno")});
     for (const ReceiptLine& line : request.lines) {
         const Money price = *Money::fromText(line.price); // checked before the transaction
         m_database.execute(statement,

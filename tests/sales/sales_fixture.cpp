@@ -51,8 +51,8 @@ QStringList SalesFixture::receiptFiles() const
 {
     QStringList files;
     const QDir folder(m_pdfFolder);
-    for (const QString& name :
-         folder.entryList({QStringLiteral("Receipt*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed)) {
+    for (const QString& name : folder.entryList({QStringLiteral("Receipt*.pdf")}, QDir::Files,
+                                                QDir::Time | QDir::Reversed)) {
         files << folder.absoluteFilePath(name);
     }
     return files;

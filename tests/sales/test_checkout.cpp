@@ -24,14 +24,14 @@ using namespace kvtest;
 
 namespace {
 
-const QStringList TransactionColumns = {
-    QStringLiteral("Date"),  QStringLiteral("Time"),    QStringLiteral("Price"),
-    QStringLiteral("Paytype"), QStringLiteral("Tax"),   QStringLiteral("Item"),
-    QStringLiteral("Pricetype"), QStringLiteral("Receiptno")};
+const QStringList TransactionColumns = {QStringLiteral("Date"),      QStringLiteral("Time"),
+                                        QStringLiteral("Price"),     QStringLiteral("Paytype"),
+                                        QStringLiteral("Tax"),       QStringLiteral("Item"),
+                                        QStringLiteral("Pricetype"), QStringLiteral("Receiptno")};
 const QStringList TicketColumns = {
-    QStringLiteral("TICKETNO"), QStringLiteral("DATE"),   QStringLiteral("TIME"),
+    QStringLiteral("TICKETNO"),   QStringLiteral("DATE"),  QStringLiteral("TIME"),
     QStringLiteral("CLIENTNAME"), QStringLiteral("GOODS"), QStringLiteral("PRICETOPAY"),
-    QStringLiteral("TARE"),     QStringLiteral("NET"),    QStringLiteral("DIRECTION")};
+    QStringLiteral("TARE"),       QStringLiteral("NET"),   QStringLiteral("DIRECTION")};
 
 // The PDF's words put back into lines: words of one baseline, left to right.
 QStringList PdfLines(const PdfWords& words)
@@ -61,7 +61,8 @@ protected:
         SalesFixture::SetUp();
         kv::Clock::setSource([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); });
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {QStringLiteral("Green Acres")});
-        seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {QStringLiteral("Bay Landscapes")});
+        seed(QStringLiteral("Clients"), {QStringLiteral("NAME")},
+             {QStringLiteral("Bay Landscapes")});
         kv::Settings.CurrentReceiptNo = QStringLiteral("0000000041");
         kv::Settings.CustomerName = QStringLiteral("Kelvamoran Recycling");
         kv::Settings.HeaderLine[0] = QStringLiteral("12 Tip Road");
@@ -81,7 +82,10 @@ protected:
     static kv::Money money(const char* text) { return *kv::Money::fromText(QLatin1String(text)); }
 
     QString box(QWidget& window, const char* name) { return BoxText(window, QLatin1String(name)); }
-    QStringList transactions() { return stored(QStringLiteral("Itemtransactions"), TransactionColumns); }
+    QStringList transactions()
+    {
+        return stored(QStringLiteral("Itemtransactions"), TransactionColumns);
+    }
     QStringList tickets() { return stored(QStringLiteral("Tickets"), TicketColumns); }
 
     void showActive(QWidget& window)
@@ -119,7 +123,8 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
     EXPECT_EQ(ComboItems(window, QStringLiteral("cbClientName")),
               (QStringList{QStringLiteral("Bay Landscapes"), QStringLiteral("Green Acres")}));
     EXPECT_TRUE(box(window, "cbClientName").isEmpty());
-    EXPECT_TRUE(Control(window, QStringLiteral("btpaymentType7")).property("text").toString().isEmpty());
+    EXPECT_TRUE(
+        Control(window, QStringLiteral("btpaymentType7")).property("text").toString().isEmpty());
 
     Tap(Control(window, QStringLiteral("btTend20d")));
     Tap(Control(window, QStringLiteral("btTend50c")));
@@ -137,7 +142,9 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
     EXPECT_EQ(m_settings.read(kv::SettingsKey, QStringLiteral("CurrentReceiptNo")),
               QStringLiteral("0000000042"));
     EXPECT_TRUE(Control(window, QStringLiteral("laReceiptNo"))
-                    .property("text").toString().contains(QStringLiteral("0000000041")));
+                    .property("text")
+                    .toString()
+                    .contains(QStringLiteral("0000000041")));
     EXPECT_EQ(receiptFiles().size(), 1);
 
     // CLEAR, then too little: the change goes negative and the sale is recorded all the same.
@@ -234,7 +241,8 @@ TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
               QStringLiteral("20260305|14:07:09|6.00|VISA|0.55|Compost|Small bag|0000000041"));
     ASSERT_EQ(receiptFiles().size(), 1);
     const QStringList lines = PdfLines(ReadPdfWords(receiptFiles().first()));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Compost - Small bag 6.00"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Compost - Small bag 6.00")))
+        << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Total 17.50")));
 }
 
@@ -268,7 +276,8 @@ TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
     }
     const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("The tendered amount \"lots\" is not a number.")));
+    EXPECT_TRUE(
+        messages[1].startsWith(QStringLiteral("The tendered amount \"lots\" is not a number.")));
     // A coin on a tender that is not a number is refused too.
     Tap(Control(window, QStringLiteral("btTend1d")));
     EXPECT_EQ(box(window, "ebTendered"), QStringLiteral("lots"));
@@ -284,23 +293,28 @@ TEST_F(Checkout, EachPaymentTakesTheNextReceiptNumber)
     EXPECT_EQ(receiptLabel.text(), QStringLiteral("MCARD paid - Receipt No: 0000000041"));
     Tap(Control(window, QStringLiteral("btpaymentType4")));
     EXPECT_EQ(receiptLabel.text(), QStringLiteral("MCARD paid - Receipt No: 0000000042"));
-    const QStringList numbers = stored(QStringLiteral("Itemtransactions"), {QStringLiteral("Receiptno")});
+    const QStringList numbers =
+        stored(QStringLiteral("Itemtransactions"), {QStringLiteral("Receiptno")});
     EXPECT_EQ(numbers, (QStringList{"0000000041", "0000000041", "0000000041", "0000000042",
                                     "0000000042", "0000000042"}));
     EXPECT_EQ(m_settings.read(kv::SettingsKey, QStringLiteral("CurrentReceiptNo")),
               QStringLiteral("0000000043"));
     const QStringList files = receiptFiles();
     ASSERT_EQ(files.size(), 2);
-    EXPECT_TRUE(PdfLines(ReadPdfWords(files[0])).contains(QStringLiteral("Receipt No: 0000000041")));
-    EXPECT_TRUE(PdfLines(ReadPdfWords(files[1])).contains(QStringLiteral("Receipt No: 0000000042")));
+    EXPECT_TRUE(
+        PdfLines(ReadPdfWords(files[0])).contains(QStringLiteral("Receipt No: 0000000041")));
+    EXPECT_TRUE(
+        PdfLines(ReadPdfWords(files[1])).contains(QStringLiteral("Receipt No: 0000000042")));
 }
 
 TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
 {
     auto other = openSecondConnection();
-    other->execute(QStringLiteral(R"(INSERT INTO "Itemtransactions" ("Item", "Receiptno") VALUES (?, ?), (?, ?))"),
-                   {QStringLiteral("Other"), QStringLiteral("0000000041"), QStringLiteral("Other"),
-                    QStringLiteral("0000000042")});
+    other->execute(
+        QStringLiteral(
+            R"(INSERT INTO "Itemtransactions" ("Item", "Receiptno") VALUES (?, ?), (?, ?))"),
+        {QStringLiteral("Other"), QStringLiteral("0000000041"), QStringLiteral("Other"),
+         QStringLiteral("0000000042")});
     kv::TfmCheckout window(db(), kv::SaleLines);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType5")));
@@ -330,7 +344,8 @@ TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
     EXPECT_TRUE(tickets().isEmpty());
     EXPECT_EQ(kv::Settings.CurrentReceiptNo, QStringLiteral("0000000041"));
     EXPECT_FALSE(m_settings.read(kv::SettingsKey, QStringLiteral("CurrentReceiptNo")).has_value());
-    EXPECT_TRUE(Control(window, QStringLiteral("laReceiptNo")).property("text").toString().isEmpty());
+    EXPECT_TRUE(
+        Control(window, QStringLiteral("laReceiptNo")).property("text").toString().isEmpty());
 
     // The printer is back: the same press records the sale under the same number.
     qputenv("KELVAMORAN_PDF_DIR", pdfFolder().toUtf8());

@@ -83,9 +83,10 @@ TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
         std::optional<QColor> color; // nothing: the colour dialog is cancelled
         QString storedColor;
     };
-    const Case cases[] = {{5, QStringLiteral("Compost"), QColor(255, 0, 0), QStringLiteral("255")},
-                          {6, QStringLiteral("Mulch"), QColor(0, 0, 255), QStringLiteral("16711680")},
-                          {7, QStringLiteral("Mulch"), std::nullopt, kv::ButtonFaceColorText}};
+    const Case cases[] = {
+        {5, QStringLiteral("Compost"), QColor(255, 0, 0), QStringLiteral("255")},
+        {6, QStringLiteral("Mulch"), QColor(0, 0, 255), QStringLiteral("16711680")},
+        {7, QStringLiteral("Mulch"), std::nullopt, kv::ButtonFaceColorText}};
     for (const Case& c : cases) {
         int pickerOpened = 0;
         OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
@@ -260,8 +261,7 @@ TEST_F(HotkeyWindows, SalesWindowShowsTheCategoryOnColouredKeys)
     }
     // Keys step down the rows and across three columns at the scaled sizes.
     const double s = kv::ScreenScale;
-    EXPECT_EQ(window.keys().key(1).geometry(),
-              QRect(1, 1, qRound(s * 211), qRound(s * 40)));
+    EXPECT_EQ(window.keys().key(1).geometry(), QRect(1, 1, qRound(s * 211), qRound(s * 40)));
     EXPECT_EQ(window.keys().key(5).pos(), QPoint(qRound(s * 212), 1 + qRound(s * 40)));
     EXPECT_EQ(window.keys().key(9).pos().x(), qRound(s * 423));
     EXPECT_EQ(window.keys().key(1).bevelWidth(), 3);
@@ -293,7 +293,8 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
                   QStringLiteral("Compost"));
         EXPECT_EQ(prices.windowTitle(), QStringLiteral("Select Price"));
         for (int n = 1; n <= 5; ++n) {
-            captions << Control(prices, QStringLiteral("btPrice%1").arg(n)).property("text").toString();
+            captions
+                << Control(prices, QStringLiteral("btPrice%1").arg(n)).property("text").toString();
         }
         saveScreenshot(prices, QStringLiteral("sales_price_choice"));
         Tap(Control(prices, QStringLiteral("btPrice3")));
@@ -306,8 +307,6 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     EXPECT_EQ(kv::SaleLines.at(0).Item, QStringLiteral("Compost"));
     EXPECT_EQ(kv::SaleLines.at(0).PriceType, QStringLiteral("Trailer"));
     EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), QStringLiteral("12.50"));
-
-
 
     OnNextModal(QStringLiteral("fmSelectprice"),
                 [](QWidget& prices) { Tap(Control(prices, QStringLiteral("btPrice2"))); });

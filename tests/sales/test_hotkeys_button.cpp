@@ -14,7 +14,8 @@ using namespace kvtest;
 namespace {
 
 class HotkeysButton : public SalesFixture
-{};
+{
+};
 
 TEST_F(HotkeysButton, StartsAnEmptySaleAndEndsWithTheCheckout)
 {

@@ -1,9 +1,9 @@
 // Amounts, tax, tender and the sale's lines, without windows or a database.
+#include "core/errors.h"
 #include "sales/checkout_figures.h"
 #include "sales/money.h"
 #include "sales/price_choice.h"
 #include "sales/sale_lines.h"
-#include "core/errors.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +18,16 @@ TEST(Money, ReadsDecimalTextsAndShowsTwoDecimals)
         const char* shown; // nullptr: refused
         qint64 units;
     };
-    const Case cases[] = {{"12.5", "12.50", 125000},    {"11", "11.00", 110000},
-                          {" 0.50 ", "0.50", 5000},     {"-5", "-5.00", -50000},
-                          {"+3.1", "3.10", 31000},      {".5", "0.50", 5000},
-                          {"1.23456", "1.23", 12346},   {"0.005", "0.01", 50},
-                          {"-0.005", "-0.01", -50},     {"0.0049", "0.00", 49},
-                          {"", nullptr, 0},             {"   ", nullptr, 0},
-                          {"abc", nullptr, 0},          {"1.2.3", nullptr, 0},
-                          {"$5", nullptr, 0},           {"5c", nullptr, 0},
-                          {"-", nullptr, 0},            {".", nullptr, 0},
-                          {"1e3", nullptr, 0},          {"9999999999999", nullptr, 0}};
+    const Case cases[] = {{"12.5", "12.50", 125000},  {"11", "11.00", 110000},
+                          {" 0.50 ", "0.50", 5000},   {"-5", "-5.00", -50000},
+                          {"+3.1", "3.10", 31000},    {".5", "0.50", 5000},
+                          {"1.23456", "1.23", 12346}, {"0.005", "0.01", 50},
+                          {"-0.005", "-0.01", -50},   {"0.0049", "0.00", 49},
+                          {"", nullptr, 0},           {"   ", nullptr, 0},
+                          {"abc", nullptr, 0},        {"1.2.3", nullptr, 0},
+                          {"$5", nullptr, 0},         {"5c", nullptr, 0},
+                          {"-", nullptr, 0},          {".", nullptr, 0},
+                          {"1e3", nullptr, 0},        {"9999999999999", nullptr, 0}};
     for (const Case& c : cases) {
         const std::optional<Money> money = Money::fromText(QLatin1String(c.text));
         if (c.shown == nullptr) {
@@ -82,9 +82,8 @@ TEST(CheckoutFigures, TenderButtonsAddTheirAmount)
         const char* caption;
         const char* after;
     };
-    const Case cases[] = {{"", "$20", "20.00"},     {"20.00", "50c", "20.50"},
-                          {"", "5c", "0.05"},       {"0.05", "10c", "0.15"},
-                          {"1.00", "$100", "101.00"}, {"3", "$2", "5.00"}};
+    const Case cases[] = {{"", "$20", "20.00"},    {"20.00", "50c", "20.50"},  {"", "5c", "0.05"},
+                          {"0.05", "10c", "0.15"}, {"1.00", "$100", "101.00"}, {"3", "$2", "5.00"}};
     for (const Case& c : cases) {
         EXPECT_EQ(kv::TenderAfterButton(QLatin1String(c.before), QLatin1String(c.caption)),
                   QLatin1String(c.after))
@@ -96,8 +95,10 @@ TEST(CheckoutFigures, TenderButtonsAddTheirAmount)
 
 TEST(CheckoutFigures, ChangeIsTenderedLessTotal)
 {
-    EXPECT_EQ(kv::ChangeFor(QStringLiteral("20.50"), QStringLiteral("17.00")), QStringLiteral("3.50"));
-    EXPECT_EQ(kv::ChangeFor(QStringLiteral("5.00"), QStringLiteral("17.00")), QStringLiteral("-12.00"));
+    EXPECT_EQ(kv::ChangeFor(QStringLiteral("20.50"), QStringLiteral("17.00")),
+              QStringLiteral("3.50"));
+    EXPECT_EQ(kv::ChangeFor(QStringLiteral("5.00"), QStringLiteral("17.00")),
+              QStringLiteral("-12.00"));
     for (const char* tendered : {"", "five", "5..0"}) {
         try {
             kv::ChangeFor(QLatin1String(tendered), QStringLiteral("17.00"));
@@ -112,10 +113,11 @@ TEST(SaleLines, FillsTheFirstFreeLineAndIgnoresTheHundredAndFirst)
 {
     kv::SaleLineTable sale;
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
-        EXPECT_TRUE(sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
-                             Money::fromCents(i)));
+        EXPECT_TRUE(
+            sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"), Money::fromCents(i)));
     }
-    EXPECT_FALSE(sale.add(QStringLiteral("One too many"), QStringLiteral("Bag"), Money::fromCents(1)));
+    EXPECT_FALSE(
+        sale.add(QStringLiteral("One too many"), QStringLiteral("Bag"), Money::fromCents(1)));
     EXPECT_EQ(sale.usedCount(), 100);
     EXPECT_EQ(sale.at(99).Item, QStringLiteral("Item 100"));
     sale.clear();
