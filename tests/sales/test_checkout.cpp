@@ -324,13 +324,32 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
               QStringLiteral("0000000044"));
 }
 
+TEST_F(Checkout, PaymentsWaitForAnotherWorkstationTakingANumber)
+{
+    auto other = openSecondConnection();
+    ASSERT_TRUE(other->PgConnection1().transaction());
+    other->execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kv::ReceiptNumberLockKey});
+    db().execute(QStringLiteral("SET lock_timeout = '300ms'"));
+    kv::TfmCheckout window(db(), kv::SaleLines);
+    showActive(window);
+    // While the other workstation holds the numbering lock, this payment waits
+    // (here: gives up after the timeout) and records nothing.
+    Tap(Control(window, QStringLiteral("btpaymentType2")));
+    ASSERT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(transactions().isEmpty());
+    EXPECT_TRUE(receiptFiles().isEmpty());
+    ASSERT_TRUE(other->PgConnection1().commit());
+    Tap(Control(window, QStringLiteral("btpaymentType2")));
+    EXPECT_EQ(transactions().size(), 3);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+}
+
 TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 {
     kv::TfmCheckout window(db(), kv::SaleLines);
     showActive(window);
     breakPrinter();
     Tap(Control(window, QStringLiteral("btpaymentType6"))); // no customer: stops before printing
-    m_presenter->records();
     auto& clients = static_cast<QComboBox&>(Control(window, QStringLiteral("cbClientName")));
     clients.setFocus();
     QTest::keyClick(&clients, Qt::Key_Down);
