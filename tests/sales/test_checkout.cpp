@@ -324,6 +324,44 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
               QStringLiteral("0000000044"));
 }
 
+TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
+{
+    // Goods of an account ticket hold 20 characters; this line's text is longer.
+    kv::SaleLines.add(QStringLiteral("Premium garden compost"), QStringLiteral("Trailer load"),
+                      money("40"));
+    kv::TfmCheckout window(db(), kv::SaleLines);
+    showActive(window);
+    auto& clients = static_cast<QComboBox&>(Control(window, QStringLiteral("cbClientName")));
+    clients.setFocus();
+    QTest::keyClick(&clients, Qt::Key_Down);
+    Tap(Control(window, QStringLiteral("btpaymentType6")));
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("too long"))) << messages[0].toStdString();
+    EXPECT_TRUE(tickets().isEmpty());
+    EXPECT_TRUE(transactions().isEmpty());
+    EXPECT_TRUE(receiptFiles().isEmpty());
+    EXPECT_EQ(kv::Settings.CurrentReceiptNo, QStringLiteral("0000000041"));
+}
+
+TEST_F(Checkout, AllHundredLinesAreShownAndRecorded)
+{
+    kv::SaleLines.clear();
+    for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
+        kv::SaleLines.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
+                          kv::Money::fromCents(100));
+    }
+    kv::TfmCheckout window(db(), kv::SaleLines);
+    showActive(window);
+    auto& grid = static_cast<QTableWidget&>(Control(window, QStringLiteral("sgItems")));
+    EXPECT_EQ(grid.item(99, 0)->text(), QStringLiteral("Item 100"));
+    EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("100.00"));
+    Tap(Control(window, QStringLiteral("btpaymentType3")));
+    const QStringList rows = transactions();
+    ASSERT_EQ(rows.size(), 100);
+    EXPECT_EQ(rows.back().section(QLatin1Char('|'), 5, 5), QStringLiteral("Item 100"));
+}
+
 TEST_F(Checkout, PaymentsWaitForAnotherWorkstationTakingANumber)
 {
     auto other = openSecondConnection();
