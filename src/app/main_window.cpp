@@ -14,6 +14,9 @@
 #include "registers/products_window.h"
 #include "registers/trucks_window.h"
 #include "reports/printer_index.h"
+#include "sales/assign_hotkeys_window.h"
+#include "sales/hotkey_select_window.h"
+#include "sales/sale_lines.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "tickets/ticket_database_window.h"
@@ -118,7 +121,12 @@ void TfmMain::buildButtons()
     m_xpButton2->setObjectName(QStringLiteral("xpButton2"));
     m_xpButton2->setGeometry(8, 75, 117, 59);
     m_xpButton2->setFont(large);
-    m_xpButton2->setEnabled(false);
+    // Counter sales: an empty sale on the hotkey touch screen.
+    connect(m_xpButton2, &QPushButton::clicked, this, [this] {
+        SaleLines.clear();
+        TfmHotkeySelect hotkeys(database(), SaleLines, this);
+        hotkeys.exec();
+    });
 }
 
 QAction* TfmMain::action(const QString& objectName) const
@@ -263,6 +271,10 @@ void TfmMain::ProductEntryandEditing1Click()
 void TfmMain::Settings1Click()
 {
     SettingsWindowActions actions = DefaultSettingsWindowActions();
+    actions.assignHotkeys = [this](QWidget* parent) {
+        TfmAssignHotkeys hotkeys(*m_database, parent);
+        hotkeys.exec();
+    };
     TfmSettings settings(*m_database, std::move(actions), this);
     settings.exec();
 }

@@ -1,0 +1,152 @@
+#include "assign_hotkeys_window.h"
+
+#include "category_buttons.h"
+#include "config/settings.h"
+#include "hotkey_colors.h"
+#include "hotkey_grid.h"
+#include "select_item_window.h"
+#include "ui/presenter.h"
+#include "ui/screen_scale.h"
+
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+TfmAssignHotkeys::TfmAssignHotkeys(Database& database, QWidget* parent)
+    : QDialog(parent), m_database(database), m_table(database)
+{
+    setObjectName(QStringLiteral("fmAssignHotkeys"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowState(Qt::WindowMaximized);
+    ScaleFormToScreen(*this);
+
+    m_keys = new HotkeyGrid(HotkeyGridGeometry{213, 214, 40, 8, 6, 20, 0},
+                            HotkeyFaceRule::Assignment, this);
+    connect(m_keys, &HotkeyGrid::keyTouched, this,
+            [this](int key, const QString&) { keyAction(key); });
+
+    m_categories = new CategoryButtons(this);
+    connect(m_categories, &CategoryButtons::categoryChosen, this,
+            &TfmAssignHotkeys::categoryButtonClick);
+    connect(&m_categories->btSet(), &QPushButton::clicked, this, &TfmAssignHotkeys::btSetClick);
+    auto* blank = new QPushButton(QStringLiteral("BLANK KEY"), this);
+    blank->setObjectName(QStringLiteral("Button28"));
+    connect(blank, &QPushButton::clicked, this, &TfmAssignHotkeys::Button28Click);
+    auto* clearAll = new QPushButton(QStringLiteral("CLEAR ALL"), this);
+    clearAll->setObjectName(QStringLiteral("Button29"));
+    connect(clearAll, &QPushButton::clicked, this, &TfmAssignHotkeys::Button29Click);
+    auto* exit = new QPushButton(QStringLiteral("EXIT"), this);
+    exit->setObjectName(QStringLiteral("btExit"));
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The keys fill the width of the screen; the buttons take the rows below them.
+    QFont large(QStringLiteral("Arial"));
+    large.setPointSizeF(10 * ScreenScale);
+    large.setBold(true);
+    auto* buttons = new QGridLayout;
+    for (int i = 1; i <= CategoryButtons::Count; ++i) {
+        buttons->addWidget(&m_categories->button(i), 0, i - 1);
+    }
+    buttons->addWidget(&m_categories->btSet(), 1, 0, 1, 2);
+    buttons->addWidget(blank, 1, 2, 1, 2);
+    buttons->addWidget(clearAll, 1, 4, 1, 2);
+    buttons->addWidget(exit, 1, 8, 1, 2);
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setFont(large);
+        button->setMinimumHeight(static_cast<int>(36 * ScreenScale));
+        button->setAutoDefault(false);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(m_keys, 0, Qt::AlignTop | Qt::AlignLeft);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+}
+
+void TfmAssignHotkeys::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Once per opening: returning from the item picker or the colour dialog
+    // must not jump back to the first category.
+    if (!m_activated) {
+        m_activated = true;
+        FormActivate();
+    }
+}
+
+void TfmAssignHotkeys::FormActivate()
+{
+    setWindowTitle(QStringLiteral("HOTKEYS - ") + Settings.HotkeyCaption[1]);
+    m_categories->showFirstSet();
+    showCategory(1);
+}
+
+void TfmAssignHotkeys::showCategory(int category)
+{
+    m_keys->show(m_table.category(category));
+}
+
+void TfmAssignHotkeys::categoryButtonClick(const QString& caption, int category)
+{
+    setWindowTitle(QStringLiteral("HOTKEYS - ") + caption);
+    showCategory(category);
+    m_currentCategory = category;
+}
+
+void TfmAssignHotkeys::btSetClick()
+{
+    showCategory(11);
+    m_currentCategory = 11;
+    if (m_categories->showsFirstSet()) {
+        m_categories->showSecondSet();
+    } else {
+        showCategory(1);
+        m_currentCategory = 1;
+        m_categories->showFirstSet();
+    }
+}
+
+void TfmAssignHotkeys::Button28Click()
+{
+    m_blankKeyArmed = true;
+}
+
+void TfmAssignHotkeys::Button29Click()
+{
+    if (!CurrentPresenter().confirm(
+            QStringLiteral("This will clear ALL hotkeys - Are You Sure?"))) {
+        return;
+    }
+    m_table.clearAll();
+    showCategory(1);
+}
+
+void TfmAssignHotkeys::keyAction(int key)
+{
+    QString item;
+    QString color = ButtonFaceColorText;
+    if (!m_blankKeyArmed) {
+        TfmSelectItem picker(m_database, this);
+        picker.exec();
+        item = picker.SelectedItemName();
+        if (item.isEmpty()) {
+            return;
+        }
+        QColorDialog colors(this);
+        colors.setObjectName(QStringLiteral("ColorDialog1"));
+        if (colors.exec() == QDialog::Accepted) {
+            color = QString::number(StoredNumberFromColor(colors.selectedColor()));
+        }
+    }
+    if (!m_table.assign(key, m_currentCategory, item, color)) {
+        return;
+    }
+    m_blankKeyArmed = false;
+    showCategory(m_currentCategory);
+}
+
+} // namespace kv

@@ -1,0 +1,30 @@
+#include "sale_lines.h"
+
+namespace kv {
+
+void SaleLineTable::clear()
+{
+    m_lines.fill(SaleLine{});
+}
+
+bool SaleLineTable::add(const QString& item, const QString& priceType, Money price)
+{
+    for (SaleLine& line : m_lines) {
+        if (line.Item.isEmpty()) {
+            line = SaleLine{item, priceType, price};
+            return true;
+        }
+    }
+    return false;
+}
+
+int SaleLineTable::usedCount() const
+{
+    int count = 0;
+    while (count < Capacity && isUsed(count)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace kv

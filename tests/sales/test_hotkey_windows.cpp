@@ -1,0 +1,344 @@
+// The key-assignment window, the item picker, the hotkey sales window and the
+// price choice, worked with the mouse against a real database.
+#include "config/settings.h"
+#include "sales/assign_hotkeys_window.h"
+#include "sales/hotkey_colors.h"
+#include "sales/hotkey_grid.h"
+#include "sales/hotkey_select_window.h"
+#include "sales/sale_lines.h"
+#include "sales_fixture.h"
+#include "support/screenshots.h"
+#include "ui/panel_button.h"
+#include "ui/screen_scale.h"
+
+#include <QColorDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kvtest;
+
+namespace {
+
+QString keyRow(int key)
+{
+    return QStringLiteral("%1").arg(key, 2, 10, QLatin1Char('0'));
+}
+
+// Picks name in the item picker by clicking its line, then OK.
+void PickItem(QWidget& picker, const QString& name)
+{
+    auto* list = picker.findChild<QListWidget*>(QStringLiteral("lbItems"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(found.first()).center());
+    Tap(Control(picker, QStringLiteral("btOK")));
+}
+
+void ChooseColor(QWidget& dialog, const QColor& color)
+{
+    auto& colors = static_cast<QColorDialog&>(dialog);
+    colors.setCurrentColor(color);
+    colors.accept();
+}
+
+class HotkeyWindows : public SalesFixture
+{
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        for (int i = 1; i <= 20; ++i) {
+            kv::Settings.HotkeyCaption[i] = QStringLiteral("Cat %1").arg(i);
+        }
+        seedItem(QStringLiteral("Compost"), {{QStringLiteral("Small bag"), QStringLiteral("5.50")},
+                                             {QString(), QString()},
+                                             {QStringLiteral("Trailer"), QStringLiteral("12.5")}});
+        seedItem(QStringLiteral("Mulch"), {{QStringLiteral("Bag"), QStringLiteral("11")}});
+        seedItem(QStringLiteral("Tip fee"), {{QStringLiteral("Car"), QStringLiteral("abc")}});
+        kv::SaleLines.clear();
+    }
+
+    QString cell(int key, const QString& column)
+    {
+        return stored(QStringLiteral("Hotkeys"), {column}).at(key - 1);
+    }
+};
+
+TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
+{
+    kv::TfmAssignHotkeys window(db());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("HOTKEYS - Cat 1"));
+    EXPECT_EQ(Control(window, QStringLiteral("bt3")).property("text").toString(),
+              QStringLiteral("Cat 3"));
+
+    struct Case
+    {
+        int key;
+        QString item;
+        std::optional<QColor> color; // nothing: the colour dialog is cancelled
+        QString storedColor;
+    };
+    const Case cases[] = {
+        {5, QStringLiteral("Compost"), QColor(255, 0, 0), QStringLiteral("255")},
+        {6, QStringLiteral("Mulch"), QColor(0, 0, 255), QStringLiteral("16711680")},
+        {7, QStringLiteral("Mulch"), std::nullopt, kv::ButtonFaceColorText}};
+    for (const Case& c : cases) {
+        int pickerOpened = 0;
+        OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
+            ++pickerOpened;
+            OnNextModal(QStringLiteral("ColorDialog1"), [&](QWidget& dialog) {
+                if (c.color) {
+                    ChooseColor(dialog, *c.color);
+                } else {
+                    static_cast<QDialog&>(dialog).reject();
+                }
+            });
+            PickItem(picker, c.item);
+        });
+        Tap(window.keys().key(c.key));
+        EXPECT_EQ(pickerOpened, 1) << c.key;
+        EXPECT_EQ(cell(c.key, QStringLiteral("SET1")), c.item) << c.key;
+        EXPECT_EQ(cell(c.key, QStringLiteral("SET1COLOR")), c.storedColor) << c.key;
+        EXPECT_EQ(window.keys().itemLabel(c.key).text(), c.item) << c.key;
+        EXPECT_TRUE(window.keys().secondLabel(c.key).text().isEmpty());
+    }
+    EXPECT_EQ(window.keys().key(5).color(), QColor(255, 0, 0));
+    EXPECT_EQ(window.keys().key(7).color(), kv::ColorFromStoredNumber(kv::ButtonFaceColorNumber));
+    // Other categories keep their keys.
+    EXPECT_EQ(cell(5, QStringLiteral("SET2")), QStringLiteral("<null>"));
+    // The test screen is square; the keys are laid out for a wide one.
+    window.setWindowState(Qt::WindowNoState);
+    window.adjustSize();
+    saveScreenshot(window, QStringLiteral("sales_assign_hotkeys"));
+}
+
+TEST_F(HotkeyWindows, NoItemChosenLeavesTheKeyAlone)
+{
+    seedKey(3, 1, QStringLiteral("Mulch"), QStringLiteral("255"));
+    kv::TfmAssignHotkeys window(db());
+    window.show();
+    // Cancel in the picker, then OK without a selection: neither asks for a colour.
+    OnNextModal(QStringLiteral("fmSelectItem"),
+                [](QWidget& picker) { Tap(Control(picker, QStringLiteral("btCancel"))); });
+    Tap(window.keys().key(3));
+    OnNextModal(QStringLiteral("fmSelectItem"),
+                [](QWidget& picker) { Tap(Control(picker, QStringLiteral("btOK"))); });
+    Tap(window.keys().itemLabel(3));
+    EXPECT_EQ(cell(3, QStringLiteral("SET1")), QStringLiteral("Mulch"));
+    EXPECT_EQ(cell(3, QStringLiteral("SET1COLOR")), QStringLiteral("255"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(HotkeyWindows, BlankKeyEmptiesOneKeyOfTheCurrentCategoryOnly)
+{
+    seedKey(4, 1, QStringLiteral("Mulch"), QStringLiteral("255"));
+    seedKey(4, 2, QStringLiteral("Compost"), QStringLiteral("65280"));
+    kv::TfmAssignHotkeys window(db());
+    window.show();
+    Tap(Control(window, QStringLiteral("Button28")));
+    EXPECT_TRUE(window.blankKeyArmed());
+    Tap(window.keys().key(4)); // no picker: a modal window here would hang the test
+    EXPECT_FALSE(window.blankKeyArmed());
+    EXPECT_EQ(cell(4, QStringLiteral("SET1")), QString());
+    EXPECT_EQ(cell(4, QStringLiteral("SET1COLOR")), kv::ButtonFaceColorText);
+    EXPECT_EQ(cell(4, QStringLiteral("SET2")), QStringLiteral("Compost"));
+    EXPECT_TRUE(window.keys().itemLabel(4).text().isEmpty());
+
+    // The next touch asks for an item again.
+    int pickerOpened = 0;
+    OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
+        ++pickerOpened;
+        Tap(Control(picker, QStringLiteral("btCancel")));
+    });
+    Tap(window.keys().key(4));
+    EXPECT_EQ(pickerOpened, 1);
+}
+
+TEST_F(HotkeyWindows, SecondSetButtonsStandForCategoriesElevenToTwenty)
+{
+    kv::TfmAssignHotkeys window(db());
+    window.show();
+    Tap(Control(window, QStringLiteral("btSet")));
+    EXPECT_EQ(Control(window, QStringLiteral("btSet")).property("text").toString(),
+              QStringLiteral("SET 1"));
+    EXPECT_EQ(window.currentCategory(), 11);
+    EXPECT_EQ(Control(window, QStringLiteral("bt1")).property("text").toString(),
+              QStringLiteral("Cat 11"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("HOTKEYS - Cat 1"));
+    Tap(Control(window, QStringLiteral("bt2")));
+    EXPECT_EQ(window.currentCategory(), 12);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("HOTKEYS - Cat 12"));
+    Tap(Control(window, QStringLiteral("bt1")));
+    OnNextModal(QStringLiteral("fmSelectItem"), [](QWidget& picker) {
+        OnNextModal(QStringLiteral("ColorDialog1"),
+                    [](QWidget& dialog) { ChooseColor(dialog, QColor(0, 128, 0)); });
+        PickItem(picker, QStringLiteral("Compost"));
+    });
+    Tap(window.keys().key(1));
+    EXPECT_EQ(cell(1, QStringLiteral("SET11")), QStringLiteral("Compost"));
+    EXPECT_EQ(cell(1, QStringLiteral("SET11COLOR")), QStringLiteral("32768"));
+    EXPECT_EQ(cell(1, QStringLiteral("SET1")), QStringLiteral("<null>"));
+
+    Tap(Control(window, QStringLiteral("btSet")));
+    EXPECT_EQ(window.currentCategory(), 1);
+    EXPECT_EQ(Control(window, QStringLiteral("bt1")).property("text").toString(),
+              QStringLiteral("Cat 1"));
+}
+
+TEST_F(HotkeyWindows, ClearAllAsksAndEmptiesEveryKeyInBothWindows)
+{
+    seedKey(1, 1, QStringLiteral("Mulch"), QStringLiteral("255"));
+    seedKey(27, 20, QStringLiteral("Compost"), QStringLiteral("65280"));
+    kv::TfmAssignHotkeys window(db());
+    window.show();
+    Tap(Control(window, QStringLiteral("bt3")));
+
+    m_presenter->queueAnswer(false);
+    Tap(Control(window, QStringLiteral("Button29")));
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")),
+              QStringList{QStringLiteral("This will clear ALL hotkeys - Are You Sure?")});
+    EXPECT_EQ(cell(1, QStringLiteral("SET1")), QStringLiteral("Mulch"));
+
+    m_presenter->queueAnswer(true);
+    Tap(Control(window, QStringLiteral("Button29")));
+    const QStringList rows = stored(QStringLiteral("Hotkeys"),
+                                    {QStringLiteral("SET1"), QStringLiteral("SET20"),
+                                     QStringLiteral("SET1COLOR"), QStringLiteral("SET20COLOR")});
+    ASSERT_EQ(rows.size(), 27);
+    for (const QString& row : rows) {
+        EXPECT_EQ(row, QStringLiteral("0000|0000|-16777201|-16777201"));
+    }
+    EXPECT_EQ(window.currentCategory(), 3);
+    const QColor face = kv::ColorFromStoredNumber(kv::ButtonFaceColorNumber);
+    EXPECT_TRUE(window.keys().itemLabel(1).text().isEmpty());
+    EXPECT_EQ(window.keys().key(1).color(), face);
+
+    kv::TfmHotkeySelect sales(db(), kv::SaleLines);
+    sales.show();
+    for (int key = 1; key <= 27; ++key) {
+        EXPECT_TRUE(sales.keys().itemLabel(key).text().isEmpty()) << key;
+        EXPECT_EQ(sales.keys().key(key).color(), face) << key;
+    }
+}
+
+TEST_F(HotkeyWindows, SalesWindowShowsTheCategoryOnColouredKeys)
+{
+    const std::tuple<int, QString, QString> keys[] = {
+        {1, QStringLiteral("Compost"), QStringLiteral("65280")},
+        {2, QStringLiteral("Mulch"), QStringLiteral("16776960")},
+        {3, QStringLiteral("Tip fee"), QString()},
+        {4, QStringLiteral("0000"), QStringLiteral("255")},
+        {5, QStringLiteral("0"), QStringLiteral("255")},
+        {6, QStringLiteral("Compost"), QStringLiteral("red")},
+        {8, QStringLiteral("Mulch"), QStringLiteral("33023")}};
+    for (const auto& [key, item, color] : keys) {
+        seedKey(key, 1, item, color);
+    }
+    seedKey(1, 11, QStringLiteral("Mulch"), QStringLiteral("16711680"));
+
+    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("HotKeys"));
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
+    const QColor face = kv::ColorFromStoredNumber(kv::ButtonFaceColorNumber);
+    const std::tuple<int, QString, QColor> shown[] = {
+        {1, QStringLiteral("Compost"), QColor(0, 255, 0)},
+        {2, QStringLiteral("Mulch"), QColor(0, 255, 255)},
+        {3, QStringLiteral("Tip fee"), face},
+        {4, QString(), face},
+        {5, QString(), face},
+        {6, QStringLiteral("Compost"), face}, // not a colour number: left as it was
+        {8, QStringLiteral("Mulch"), QColor(255, 128, 0)},
+        {27, QString(), face}};
+    for (const auto& [key, item, color] : shown) {
+        EXPECT_EQ(window.keys().itemLabel(key).text(), item) << key;
+        EXPECT_EQ(window.keys().key(key).color(), color) << key;
+    }
+    // Keys step down the rows and across three columns at the scaled sizes.
+    const double s = kv::ScreenScale;
+    EXPECT_EQ(window.keys().key(1).geometry(), QRect(1, 1, qRound(s * 211), qRound(s * 40)));
+    EXPECT_EQ(window.keys().key(5).pos(), QPoint(qRound(s * 212), 1 + qRound(s * 40)));
+    EXPECT_EQ(window.keys().key(9).pos().x(), qRound(s * 423));
+    EXPECT_EQ(window.keys().key(1).bevelWidth(), 3);
+    saveScreenshot(window, QStringLiteral("sales_hotkey_window"));
+
+    Tap(Control(window, QStringLiteral("btSet")));
+    EXPECT_EQ(window.currentCategory(), 11);
+    EXPECT_EQ(Control(window, QStringLiteral("bt10")).property("text").toString(),
+              QStringLiteral("Cat 20"));
+    EXPECT_EQ(window.keys().itemLabel(1).text(), QStringLiteral("Mulch"));
+    EXPECT_EQ(window.keys().key(1).color(), QColor(0, 0, 255));
+    EXPECT_TRUE(window.keys().itemLabel(2).text().isEmpty());
+    Tap(Control(window, QStringLiteral("bt3")));
+    EXPECT_EQ(window.currentCategory(), 13);
+}
+
+TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
+{
+    seedKey(1, 1, QStringLiteral("Compost"), QStringLiteral("65280"));
+    seedKey(2, 1, QStringLiteral("Tip fee"), QStringLiteral("255"));
+    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    window.show();
+
+    int opened = 0;
+    QStringList captions;
+    OnNextModal(QStringLiteral("fmSelectprice"), [&](QWidget& prices) {
+        ++opened;
+        EXPECT_EQ(Control(prices, QStringLiteral("laItemName")).property("text").toString(),
+                  QStringLiteral("Compost"));
+        EXPECT_EQ(prices.windowTitle(), QStringLiteral("Select Price"));
+        for (int n = 1; n <= 5; ++n) {
+            captions
+                << Control(prices, QStringLiteral("btPrice%1").arg(n)).property("text").toString();
+        }
+        saveScreenshot(prices, QStringLiteral("sales_price_choice"));
+        Tap(Control(prices, QStringLiteral("btPrice3")));
+    });
+    Tap(window.keys().key(1));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Small bag  $5.50"), QString(),
+                                     QStringLiteral("Trailer  $12.50"), QString(), QString()}));
+    ASSERT_EQ(kv::SaleLines.usedCount(), 1);
+    EXPECT_EQ(kv::SaleLines.at(0).Item, QStringLiteral("Compost"));
+    EXPECT_EQ(kv::SaleLines.at(0).PriceType, QStringLiteral("Trailer"));
+    EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), QStringLiteral("12.50"));
+
+    OnNextModal(QStringLiteral("fmSelectprice"),
+                [](QWidget& prices) { Tap(Control(prices, QStringLiteral("btPrice2"))); });
+    Tap(window.keys().itemLabel(1));
+    // A stored price that is not a number is offered at 0; Cancel adds nothing.
+    OnNextModal(QStringLiteral("fmSelectprice"), [](QWidget& prices) {
+        EXPECT_EQ(Control(prices, QStringLiteral("btPrice1")).property("text").toString(),
+                  QStringLiteral("Car  $0.00"));
+        Tap(Control(prices, QStringLiteral("xpButton1")));
+    });
+    Tap(window.keys().key(2));
+    ASSERT_EQ(kv::SaleLines.usedCount(), 2);
+    EXPECT_EQ(kv::SaleLines.at(1).Item, QStringLiteral("Compost"));
+    EXPECT_TRUE(kv::SaleLines.at(1).PriceType.isEmpty());
+    EXPECT_EQ(kv::SaleLines.at(1).Price.toText(), QStringLiteral("0.00"));
+}
+
+TEST_F(HotkeyWindows, AFullSaleIgnoresTheHundredAndFirstChoice)
+{
+    seedKey(1, 1, QStringLiteral("Mulch"), QStringLiteral("255"));
+    for (int i = 0; i < kv::SaleLineTable::Capacity; ++i) {
+        kv::SaleLines.add(QStringLiteral("Line %1").arg(i), QStringLiteral("Bag"),
+                          kv::Money::fromCents(100));
+    }
+    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    window.show();
+    OnNextModal(QStringLiteral("fmSelectprice"),
+                [](QWidget& prices) { Tap(Control(prices, QStringLiteral("btPrice1"))); });
+    Tap(window.keys().key(1));
+    EXPECT_EQ(kv::SaleLines.usedCount(), 100);
+    EXPECT_EQ(kv::SaleLines.at(99).Item, QStringLiteral("Line 99"));
+    EXPECT_TRUE(m_presenter->records().empty());
+}
+
+} // namespace
