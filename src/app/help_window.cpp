@@ -1,6 +1,10 @@
 #include "help_window.h"
 
+#include "core/shared_state.h"
 #include "ui/screen_scale.h"
+
+#include <QApplication>
+#include <QTextStream>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,6 +20,14 @@ namespace kv {
 QString HelpFilePath(const QString& startDirectory, const QString& applicationTitle)
 {
     return startDirectory + applicationTitle + QStringLiteral(" Help.html");
+}
+
+void ReportMissingHelpFile()
+{
+    const QString path = HelpFilePath(StartDirectory, QApplication::applicationName());
+    if (!QFileInfo(path).isFile()) {
+        QTextStream(stderr) << "Help file not found: " << path << '\n';
+    }
 }
 
 TfmHelp::TfmHelp(QString helpFile, QWidget* parent)

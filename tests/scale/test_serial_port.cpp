@@ -53,8 +53,10 @@ TEST_F(SerialPortTest, OpenOnMissingDeviceRaisesCodeOneWithThePlatformNumber)
     const EComPort error = raised([&] { m_port.Open(); });
     EXPECT_EQ(error.Code(), 1);
     EXPECT_EQ(error.WinCode(), ENOENT);
+    // The system's own words for the number, not a Windows error code.
     EXPECT_EQ(error.message(),
-              QStringLiteral("Unable to open com port (win error code: %1)").arg(ENOENT));
+              QStringLiteral("Unable to open com port (No such file or directory, error %1)")
+                  .arg(ENOENT));
     EXPECT_FALSE(m_port.Connected());
 }
 
@@ -220,8 +222,10 @@ TEST_F(SerialPortTest, PseudoTerminalRefusesWhatItCannotDo)
         const EComPort error = raised(refusal.call);
         EXPECT_EQ(error.Code(), refusal.code);
         EXPECT_GT(error.WinCode(), 0);
-        EXPECT_TRUE(
-            error.message().endsWith(QStringLiteral(" (win error code: %1)").arg(error.WinCode())));
+        EXPECT_TRUE(error.message().endsWith(
+            QStringLiteral(", error %1)").arg(error.WinCode())))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("win error")));
     }
     EXPECT_TRUE(m_port.Connected());
 }
