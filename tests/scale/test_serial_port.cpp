@@ -279,6 +279,30 @@ TEST_P(SerialPortEvents, ReceivedCharactersReachOnRxCharOnTheChosenThread)
     EXPECT_FALSE(m_port.EventThreadRunning());
 }
 
+// A handler that throws (a hang-up makes the port's queries throw inside one)
+// is reported like any escaped error, and the next events still arrive.
+TEST_P(SerialPortEvents, AHandlerThatThrowsOnceIsReportedAndEventsKeepComing)
+{
+    QStringList messages;
+    SetPresenter(std::make_unique<kvtest::RecordingPresenter>(messages));
+    m_port.setSyncMethod(GetParam());
+    std::atomic<int> calls{0};
+    m_port.setOnRxChar([&](TSerialPort&, int) {
+        if (++calls == 1) {
+            throw EComPort::CreateNoWinCode(10);
+        }
+    });
+    m_port.Open();
+    m_line.send(QByteArrayLiteral("a"));
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{EComPort::CodeText(10)});
+    m_line.send(QByteArrayLiteral("b"));
+    EXPECT_TRUE(waitUntil([&] { return calls.load() >= 2; }));
+    m_port.Close();
+    EXPECT_FALSE(m_port.EventThreadRunning());
+    SetPresenter(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(SyncMethods, SerialPortEvents,
                          ::testing::Values(TSyncMethod::smThreadSync, TSyncMethod::smWindowSync,
                                            TSyncMethod::smNone));
