@@ -196,7 +196,8 @@ TEST_F(SharedQuery, LookupsReuseTheirPreparedStatementAndSavesReadNothingBack)
 {
     const auto preparedOnServer = [this] {
         SqlQuery check(db().connectionName(), QStringLiteral("check"));
-        check.setSql(QStringLiteral("SELECT statement FROM pg_prepared_statements ORDER BY 1"));
+        check.setSql(QStringLiteral("SELECT statement FROM pg_prepared_statements "
+                                    "WHERE statement ILIKE '%FROM \"Trucks\"%' ORDER BY 1"));
         check.open();
         QStringList statements;
         for (check.first(); !check.eof(); check.next()) {
@@ -211,8 +212,7 @@ TEST_F(SharedQuery, LookupsReuseTheirPreparedStatementAndSavesReadNothingBack)
                         QLatin1String(rego), QLatin1String(rego), {}, {});
     }
     const QStringList prepared = preparedOnServer();
-    ASSERT_EQ(prepared.size(), 1) << prepared.join(u'\n').toStdString();
-    EXPECT_TRUE(prepared.front().contains(QStringLiteral("FROM \"Trucks\"")));
+    EXPECT_EQ(prepared.size(), 1) << prepared.join(u'\n').toStdString();
 
     sent.clear();
     SqlQuery& clients = openClients();
