@@ -4,14 +4,13 @@
 #include "ui/screen_scale.h"
 
 #include <QApplication>
-#include <QTextStream>
-
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
 

@@ -111,9 +111,9 @@ void BuildRangeQuery(SqlQuery& query, const QString& table, const QString& colum
 
     const QString quotedColumn = QuoteIdentifier(column);
     QVariantList values;
-    QString statement = QStringLiteral("SELECT %1 from %2 WHERE %3")
-                            .arg(list, QuoteIdentifier(table),
-                                 rangeCondition(quotedColumn, low, high, values));
+    QString statement =
+        QStringLiteral("SELECT %1 from %2 WHERE %3")
+            .arg(list, QuoteIdentifier(table), rangeCondition(quotedColumn, low, high, values));
     if (rebuilt == QLatin1String("NIL")) {
         // no ordering
     } else if (rebuilt == QLatin1String("D")) {

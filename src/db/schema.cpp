@@ -260,8 +260,9 @@ SchemaChanges CreateMissingSchema(Database& database)
     const SchemaChanges added = CreateMissingIndexes(database);
     changes.indexesCreated += added.indexesCreated;
     changes.indexesFailed = added.indexesFailed;
-    std::sort(changes.indexesCreated.begin(), changes.indexesCreated.end(),
-              [](const QString& a, const QString& b) { return catalogueRank(a) < catalogueRank(b); });
+    std::sort(
+        changes.indexesCreated.begin(), changes.indexesCreated.end(),
+        [](const QString& a, const QString& b) { return catalogueRank(a) < catalogueRank(b); });
     return changes;
 }
 
@@ -287,17 +288,18 @@ QString IndexFailureReport(const SchemaChanges& changes)
     if (changes.indexesFailed.empty()) {
         return {};
     }
-    QString report = QStringLiteral(
-        "Searches of large sites stay slow: these indexes could not be added (%1).\n"
-        "An owner of the tables can add them with:");
     QStringList reasons;
+    QStringList statements;
     for (const SchemaChanges::FailedIndex& failed : changes.indexesFailed) {
         if (!reasons.contains(failed.reason)) {
             reasons.append(failed.reason);
         }
-        report += QLatin1Char('\n') + CreateIndexStatement(failed.index, true) + QLatin1Char(';');
+        statements.append(CreateIndexStatement(failed.index, true) + QLatin1Char(';'));
     }
-    return report.arg(reasons.join(QStringLiteral("; ")));
+    return QStringLiteral("Searches of large sites stay slow: these indexes could not be added "
+                          "(%1).\nAn owner of the tables can add them with:\n")
+               .arg(reasons.join(QStringLiteral("; "))) +
+           statements.join(QLatin1Char('\n'));
 }
 
 SchemaChanges CreateSchema(Database& database)

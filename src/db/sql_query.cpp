@@ -402,11 +402,11 @@ QVariantList SqlQuery::rowOf(QSqlQuery& query) const
 QVariantList SqlQuery::readRow(const QVariant& serial) const
 {
     std::optional<QSqlQuery> scratch;
-    QSqlQuery& query = run(scratch,
-                           QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                               .arg(columnList(), QuoteIdentifier(m_table),
-                                    QuoteIdentifier(SerialField)),
-                           {serial}, true);
+    QSqlQuery& query =
+        run(scratch,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(columnList(), QuoteIdentifier(m_table), QuoteIdentifier(SerialField)),
+            {serial}, true);
     return rowOf(query);
 }
 
@@ -476,12 +476,12 @@ void SqlQuery::post()
             assignments.append(column + QStringLiteral(" = ?"));
         }
         values.append(serial);
-        QSqlQuery& query = run(scratch,
-                               QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %4")
-                                   .arg(QuoteIdentifier(m_table),
-                                        assignments.join(QLatin1Char(',')),
-                                        QuoteIdentifier(SerialField), columnList()),
-                               values, false);
+        QSqlQuery& query =
+            run(scratch,
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %4")
+                    .arg(QuoteIdentifier(m_table), assignments.join(QLatin1Char(',')),
+                         QuoteIdentifier(SerialField), columnList()),
+                values, false);
         m_rows[static_cast<size_t>(m_current)] = rowOf(query);
     }
     m_state = State::Browse;

@@ -1,7 +1,7 @@
 #include "register_table.h"
 
-#include "db/query_builders.h"
 #include "core/storable_text.h"
+#include "db/query_builders.h"
 #include "db/sql_query.h"
 #include "ui/presenter.h"
 

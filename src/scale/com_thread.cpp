@@ -1,12 +1,10 @@
 #include "com_thread.h"
 
-#include "serial_port.h"
-
 #include "core/errors.h"
+#include "serial_port.h"
 #include "ui/presenter.h"
 
 #include <QCoreApplication>
-
 #include <QPointer>
 #include <array>
 #include <chrono>

@@ -6,10 +6,10 @@
 #include "db/db_error.h"
 #include "db/query_builders.h"
 #include "db/schema.h"
-#include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
 #include "registers/register_layout.h"
 #include "registers/register_table.h"
+#include "support/db_fixture.h"
+#include "support/scripted_presenter.h"
 #include "support/settings_file.h"
 
 #include <QMutex>
@@ -186,9 +186,8 @@ TEST_F(DatabaseSetup, RegisterListsSortAsPeopleReadThem)
                     {QString::fromUtf8(name)});
     }
     RegisterTable clients(db->tbClients(), ClientsLayout());
-    EXPECT_EQ(clients.selectAll(),
-              (QStringList{"4 Wheel Haul", "alpha", "Bravo", "Émile Transport", "Ökobau AG",
-                           "Zeta", "Жук и сын"}));
+    EXPECT_EQ(clients.selectAll(), (QStringList{"4 Wheel Haul", "alpha", "Bravo", "Émile Transport",
+                                                "Ökobau AG", "Zeta", "Жук и сын"}));
 }
 
 // A workstation whose role does not own the tables starts normally; the

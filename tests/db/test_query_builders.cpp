@@ -78,9 +78,9 @@ TEST_F(QueryBuilders, EmptyRangeSelectsOnlyEmptyValues)
 // letter a key starts with, in the server's order of the key.
 TEST_F(QueryBuilders, WholeListReadsEveryRowWhateverItsFirstLetter)
 {
-    const QStringList names{QStringLiteral("Bravo"),      QStringLiteral("alpha"),
-                            QStringLiteral("Ökobau AG"),  QStringLiteral("Émile Transport"),
-                            QStringLiteral("Жук и сын"),  QStringLiteral("4 Wheel Haul"),
+    const QStringList names{QStringLiteral("Bravo"),           QStringLiteral("alpha"),
+                            QStringLiteral("Ökobau AG"),       QStringLiteral("Émile Transport"),
+                            QStringLiteral("Жук и сын"),       QStringLiteral("4 Wheel Haul"),
                             QStringLiteral("zzzzzzzzzzzzzzz"), QStringLiteral("zzzzzzzzzzzzzzzz")};
     for (const QString& name : names) {
         addClient(name);
@@ -112,8 +112,8 @@ TEST_F(QueryBuilders, WholeListReadsEveryRowWhateverItsFirstLetter)
     // A key range that is not a run of z's keeps its upper bound, and an exact
     // lookup of a key made of z's finds only that key.
     SqlQuery& clients = db().tbClients();
-    BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"),
-                    QStringLiteral("B"), QStringLiteral("Bz"), {}, {});
+    BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), QStringLiteral("B"),
+                    QStringLiteral("Bz"), {}, {});
     EXPECT_EQ(columnValues(clients, QStringLiteral("NAME")), QStringList{QStringLiteral("Bravo")});
     BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"),
                     QStringLiteral("zzzzzzzzzzzzzzz"), QStringLiteral("zzzzzzzzzzzzzzz"), {}, {});

@@ -112,8 +112,8 @@ TEST_F(ProductsWindow, StockLevelCannotBeTypedIntoTheGrid)
         bool editable;
         const char* stored; // NAME|INSTOCK afterwards
     };
-    for (const Case& c : {Case{"INSTOCK", false, "Gravel|125.5"},
-                          Case{"NAME", true, "Gravel pit|125.5"}}) {
+    for (const Case& c :
+         {Case{"INSTOCK", false, "Gravel|125.5"}, Case{"NAME", true, "Gravel pit|125.5"}}) {
         SCOPED_TRACE(c.column);
         const int column = columnOf(c.column);
         ASSERT_GE(column, 0);
@@ -131,9 +131,9 @@ TEST_F(ProductsWindow, StockLevelCannotBeTypedIntoTheGrid)
             QApplication::processEvents();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        EXPECT_EQ(stored(QStringLiteral("Products"),
-                         {QStringLiteral("NAME"), QStringLiteral("INSTOCK")}),
-                  QStringList{QLatin1String(c.stored)});
+        EXPECT_EQ(
+            stored(QStringLiteral("Products"), {QStringLiteral("NAME"), QStringLiteral("INSTOCK")}),
+            QStringList{QLatin1String(c.stored)});
     }
     EXPECT_TRUE(m_presenter->records().empty());
 }

@@ -56,9 +56,8 @@ protected:
     static void press(QComboBox& box, Qt::Key key)
     {
         QAbstractItemView* list = box.completer()->popup();
-        QTest::keyClick(list->isVisible() ? static_cast<QWidget*>(list)
-                                          : QApplication::focusWidget(),
-                        key);
+        QTest::keyClick(
+            list->isVisible() ? static_cast<QWidget*>(list) : QApplication::focusWidget(), key);
     }
     void showActive(QWidget& window)
     {

@@ -11,8 +11,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
 
@@ -135,8 +135,8 @@ TEST(ScaleEndToEnd, SignsAndFullWeightFieldsArrive)
     std::vector<std::unique_ptr<Simulator>> simulators;
     for (const Case& c : cases) {
         simulators.push_back(std::make_unique<Simulator>(
-            QStringList{QStringLiteral("--model"), QLatin1String(c.model), QStringLiteral("--weight"),
-                        QLatin1String(c.weight)}));
+            QStringList{QStringLiteral("--model"), QLatin1String(c.model),
+                        QStringLiteral("--weight"), QLatin1String(c.weight)}));
     }
     std::vector<std::unique_ptr<QProcess>> monitors;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -152,7 +152,8 @@ TEST(ScaleEndToEnd, SignsAndFullWeightFieldsArrive)
         bool number = false;
         const double weight = weights.last().mid(15).toDouble(&number);
         EXPECT_TRUE(number) << weights.last().toStdString();
-        EXPECT_EQ(weight, QByteArray(cases.at(i).weight).toDouble()) << weights.last().toStdString();
+        EXPECT_EQ(weight, QByteArray(cases.at(i).weight).toDouble())
+            << weights.last().toStdString();
     }
 }
 
@@ -216,11 +217,14 @@ TEST(ScaleEndToEnd, MonitorRefusesWhatItCannotCheckAndSaysWhy)
     const Case cases[] = {
         {{"--model", "NO SUCH SCALE", "--device", "/dev/null"}, 2, models},
         {{"--device", "/dev/null"}, 2, models},
-        {{"--model", "RINSTROM", "--device", "/dev/null", "--seconds", "abc"}, 2,
+        {{"--model", "RINSTROM", "--device", "/dev/null", "--seconds", "abc"},
+         2,
          QStringLiteral("--seconds takes a number")},
-        {{"--model", "RINSTROM", "--device", "/dev/null", "--seconds", "-1"}, 2,
+        {{"--model", "RINSTROM", "--device", "/dev/null", "--seconds", "-1"},
+         2,
          QStringLiteral("--seconds takes a number")},
-        {{"--model", "RINSTROM", "--device", "/dev/kelvamoran-missing"}, 1,
+        {{"--model", "RINSTROM", "--device", "/dev/kelvamoran-missing"},
+         1,
          QStringLiteral("Message: Unable to Access Serial Port\nReason: Unable to open com port "
                         "(No such file or directory, error 2)")},
     };

@@ -249,8 +249,7 @@ TEST_F(DiagnosticsWindow, KeepsOnlyTheLatestLines)
     }
     ASSERT_EQ(list->count(), 10000);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Data Read: 25"));
-    EXPECT_EQ(list->item(list->count() - 1)->text(),
-              QStringLiteral("Data Read: %1").arg(sent - 1));
+    EXPECT_EQ(list->item(list->count() - 1)->text(), QStringLiteral("Data Read: %1").arg(sent - 1));
 }
 
 } // namespace

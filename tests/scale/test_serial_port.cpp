@@ -222,8 +222,7 @@ TEST_F(SerialPortTest, PseudoTerminalRefusesWhatItCannotDo)
         const EComPort error = raised(refusal.call);
         EXPECT_EQ(error.Code(), refusal.code);
         EXPECT_GT(error.WinCode(), 0);
-        EXPECT_TRUE(error.message().endsWith(
-            QStringLiteral(", error %1)").arg(error.WinCode())))
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral(", error %1)").arg(error.WinCode())))
             << error.message().toStdString();
         EXPECT_FALSE(error.message().contains(QStringLiteral("win error")));
     }

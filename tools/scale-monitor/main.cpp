@@ -70,8 +70,9 @@ int main(int argc, char** argv)
     const QString device = parser.value(QStringLiteral("device"));
     if (!kv::FindScaleModel(model)) {
         // Polling with an empty profile would only print nothing and look fine.
-        std::fprintf(stderr, model.isEmpty() ? "--model is required; the models are:\n"
-                                             : "\"%s\" is not a model; the models are:\n",
+        std::fprintf(stderr,
+                     model.isEmpty() ? "--model is required; the models are:\n"
+                                     : "\"%s\" is not a model; the models are:\n",
                      model.toLocal8Bit().constData());
         printModels(stderr);
         return UsageError;

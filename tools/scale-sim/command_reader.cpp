@@ -72,7 +72,8 @@ void CommandReader::run()
         post(QString::fromLocal8Bit(pending));
     }
 #endif
-    QMetaObject::invokeMethod(this, [this] { emit inputEnded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit inputEnded(); }, Qt::QueuedConnection);
 }
 
 } // namespace kv

@@ -1,8 +1,8 @@
 // kelvamoran-scale-sim: emulates a scale indicator of one catalogue model on a
 // pseudo-terminal (its path is printed on the first line of standard output)
 // or on a serial device, for testing a site or the program without a truck.
-#include "scale/scale_models.h"
 #include "command_reader.h"
+#include "scale/scale_models.h"
 #include "scale_simulator.h"
 #include "simulator_line.h"
 
@@ -115,17 +115,16 @@ int main(int argc, char** argv)
                  simulator.pollDriven() ? QStringLiteral(", answering polls") : QString()));
     // Made after the simulator, so it is stopped and joined before the simulator goes.
     kv::CommandReader commands;
-    QObject::connect(&commands, &kv::CommandReader::commandLine, &simulator,
-                     [&simulator](const QString& text) {
-                         if (text.trimmed().compare(QLatin1String("quit"), Qt::CaseInsensitive) ==
-                             0) {
-                             QCoreApplication::exit(0);
-                             return;
-                         }
-                         const QString reply = simulator.command(text);
-                         if (!reply.isEmpty()) {
-                             say(reply);
-                         }
-                     });
+    QObject::connect(
+        &commands, &kv::CommandReader::commandLine, &simulator, [&simulator](const QString& text) {
+            if (text.trimmed().compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            const QString reply = simulator.command(text);
+            if (!reply.isEmpty()) {
+                say(reply);
+            }
+        });
     return QCoreApplication::exec();
 }

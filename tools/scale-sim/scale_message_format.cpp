@@ -14,8 +14,8 @@ constexpr int MarelLength = 50;
 enum class SignedFrame
 {
     None,
-    And43,   // "ST,GS,+0012.34kg" CR LF
-    AndF,    // "ST,+00123.45 kg" CR LF
+    And43,    // "ST,GS,+0012.34kg" CR LF
+    AndF,     // "ST,+00123.45 kg" CR LF
     Rinstrom, // STX, sign, 7 weight characters, status, ETX
     RiceLake, // STX, polarity, 7 weight characters, unit, G/N, status, CR
     Vishay,   // status, sign, 6 weight characters, CR
@@ -136,7 +136,7 @@ std::optional<QByteArray> ScaleMessageFormat::message(const QString& weight, boo
 }
 
 std::optional<QByteArray> ScaleMessageFormat::signedMessage(const QString& weight,
-                                                             bool motion) const
+                                                            bool motion) const
 {
     const SignedFrame frame = signedFrameOf(m_model.Name);
     const int width = weightWidth();
