@@ -272,14 +272,36 @@ SchemaChanges CreateMissingIndexes(Database& database)
     // workstations go on writing tickets while it is built. A role that does
     // not own the tables cannot add them; that is reported and the start goes on.
     SchemaChanges changes;
-    for (const IndexDefinition& index : missingIndexes(database, std::nullopt)) {
+    const std::vector<IndexDefinition> missing = missingIndexes(database, std::nullopt);
+    if (missing.empty()) {
+        return changes;
+    }
+    // A concurrent build waits for the transactions of other workstations; one
+    // left open must not hold this start for good.
+    const auto quietly = [&database](const QString& statement) {
+        try {
+            database.execute(statement);
+        } catch (const DbError&) {
+        }
+    };
+    quietly(QStringLiteral("SET lock_timeout = '10s'"));
+    for (const IndexDefinition& index : missing) {
         try {
             database.execute(CreateIndexStatement(index, true));
             changes.indexesCreated.append(index.name);
         } catch (const DbError& error) {
-            changes.indexesFailed.push_back({index, ExceptionText(error)});
+            const QString reason = ExceptionText(error);
+            changes.indexesFailed.push_back({index, reason});
+            // A build stopped half way leaves an invalid index behind; it would
+            // only slow writes down and hide the gap from the next start. One
+            // that exists is another workstation's, built at the same moment.
+            if (!reason.contains(QLatin1String("already exists"))) {
+                quietly(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") +
+                        QuoteIdentifier(index.name));
+            }
         }
     }
+    quietly(QStringLiteral("RESET lock_timeout"));
     return changes;
 }
 
