@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster for the program and its tests.
-#   pgcluster.sh init  DIR PASSWORD   create a cluster whose role postgres has PASSWORD
+#   pgcluster.sh init  DIR PASSWORD [icu|c]
+#                                     create a cluster whose role postgres has PASSWORD;
+#                                     UTF-8, sorting text the way people read it (ICU, the
+#                                     default) or in byte order (c)
 #   pgcluster.sh start DIR PORT       start it on 127.0.0.1:PORT, sockets in DIR
 #   pgcluster.sh stop  DIR            stop it (quietly does nothing when it is not running)
 #   pgcluster.sh freeport             print a TCP port nothing listens on
@@ -29,8 +32,13 @@ port_in_use() {
 cmd=${1:-}
 case "$cmd" in
 init)
-    dir=$2 password=$3
+    dir=$2 password=$3 collation=${4:-icu}
     bin=$(pg_bindir)
+    case "$collation" in
+    icu) locale_options=(--locale=C.UTF-8 --locale-provider=icu --icu-locale=und) ;;
+    c) locale_options=(--locale=C.UTF-8) ;;
+    *) echo "unknown collation $collation (icu or c)" >&2; exit 2 ;;
+    esac
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
     chmod 700 "$dir"
@@ -38,7 +46,7 @@ init)
     printf '%s\n' "$password" > "$pwfile"
     [ "$(id -u)" -eq 0 ] && chown postgres "$pwfile"
     as_server_user "$bin/initdb" -D "$dir" -U postgres --auth=scram-sha-256 --pwfile="$pwfile" \
-        --encoding=UTF8 --locale=C.UTF-8 > "$dir.init.log" 2>&1 || { cat "$dir.init.log" >&2; rm -f "$pwfile"; exit 1; }
+        --encoding=UTF8 "${locale_options[@]}" > "$dir.init.log" 2>&1 || { cat "$dir.init.log" >&2; rm -f "$pwfile"; exit 1; }
     rm -f "$pwfile"
     ;;
 start)
@@ -66,7 +74,7 @@ freeport)
     exit 1
     ;;
 *)
-    sed -n '2,7p' "$0" >&2
+    sed -n '2,10p' "$0" >&2
     exit 2
     ;;
 esac

@@ -13,7 +13,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 port=$(bash "$here/pgcluster.sh" freeport)
-bash "$here/pgcluster.sh" init "$work/data" vintaroq
+# Byte-order collation, which the suite's expected orders are written for;
+# tests of the language-aware order start a private cluster of their own.
+bash "$here/pgcluster.sh" init "$work/data" vintaroq c
 bash "$here/pgcluster.sh" start "$work/data" "$port"
 
 export KELVAMORAN_TEST_PGHOST=127.0.0.1

@@ -3,6 +3,8 @@
 #include "access/set_password_command.h"
 #include "app/application.h"
 #include "app/console_presenter.h"
+#include "app/exit_status.h"
+#include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "core/shared_state.h"
@@ -22,10 +24,11 @@ int main(int argc, char** argv)
         return kv::RunSetSupervisorPassword();
     }
     kv::Application app(argc, argv);
-    QApplication::setApplicationName(kv::ApplicationTitleFor(QApplication::applicationFilePath()));
+    QApplication::setApplicationName(kv::ApplicationTitle);
     kv::StartDirectory = QDir::currentPath() + QDir::separator();
     if (kv::UnattendedStart()) {
         kv::SetPresenter(std::make_unique<kv::ConsolePresenter>());
+        kv::ReportMissingHelpFile();
     }
 
     auto splash = std::make_unique<kv::SplashWindow>();
@@ -40,7 +43,7 @@ int main(int argc, char** argv)
 
     kv::TfmMain mainWindow;
     if (!mainWindow.FormCreate([&splash] { splash.reset(); })) {
-        return 0;
+        return kv::ExitNoConnection;
     }
     // Lives for the whole run, not shown: it owns the scale port and its poll.
     kv::TfmUDF fmUDF(&mainWindow);
@@ -50,5 +53,6 @@ int main(int argc, char** argv)
         // For tools and benchmarks: leave as soon as the window is up and the loop is idle.
         QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return status == 0 ? kv::ExitStatusAtEnd(mainWindow.database()) : status;
 }

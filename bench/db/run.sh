@@ -22,4 +22,5 @@ trap 'bash "$cluster" stop "$data"' EXIT INT TERM
 export KELVAMORAN_BENCH_PGHOST=127.0.0.1 KELVAMORAN_BENCH_PGPORT=$port
 export KELVAMORAN_BENCH_PGUSER=postgres KELVAMORAN_BENCH_PGPASSWORD=$password
 "$build/bench_db_queries" ${BENCH_ARGS:-}
+"$build/bench_db_round_trips"
 bash "$here/startup_time.sh" "$build" 127.0.0.1 "$port" "$password" "${STARTUP_RUNS:-10}"

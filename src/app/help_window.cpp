@@ -1,13 +1,16 @@
 #include "help_window.h"
 
+#include "core/shared_state.h"
 #include "ui/screen_scale.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextStream>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -16,6 +19,14 @@ namespace kv {
 QString HelpFilePath(const QString& startDirectory, const QString& applicationTitle)
 {
     return startDirectory + applicationTitle + QStringLiteral(" Help.html");
+}
+
+void ReportMissingHelpFile()
+{
+    const QString path = HelpFilePath(StartDirectory, QApplication::applicationName());
+    if (!QFileInfo(path).isFile()) {
+        QTextStream(stderr) << "Help file not found: " << path << '\n';
+    }
 }
 
 TfmHelp::TfmHelp(QString helpFile, QWidget* parent)

@@ -29,4 +29,8 @@ private:
 // StartDirectory + application title + " Help.html".
 QString HelpFilePath(const QString& startDirectory, const QString& applicationTitle);
 
+// For unattended starts: says on standard error when the help file that the
+// Help entry would show is missing, so a smoke test sees it.
+void ReportMissingHelpFile();
+
 } // namespace kv

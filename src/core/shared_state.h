@@ -18,6 +18,10 @@ inline QString WeightFormatFor(const QString& units)
                : QStringLiteral("%0.0f");
 }
 
+// The program's title: captions of questions and the help file's name use it,
+// so it must not follow however the executable happens to be spelled.
+inline const QString ApplicationTitle = QStringLiteral("Kelvamoran");
+
 // The executable's file name up to its first full stop, first letter kept,
 // the rest in lower case.
 QString ApplicationTitleFor(const QString& executablePath);

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "db_error.h"
+#include "prepared_statements.h"
 
 #include <QSqlError>
 
@@ -21,6 +22,7 @@ Database::Database(QString connectionName)
 Database::~Database()
 {
     close();
+    PreparedStatements::forget(m_connectionName);
     // Every handle on the connection must be gone before it is removed.
     forEachQuery([](SqlQuery& query) { query.close(); });
     if (QSqlDatabase::contains(m_connectionName)) {
@@ -72,6 +74,7 @@ void Database::open(const ConnectionParameters& parameters)
 void Database::close()
 {
     forEachQuery([](SqlQuery& query) { query.close(); });
+    PreparedStatements::forget(m_connectionName);
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();

@@ -9,6 +9,8 @@
 #include "schema.h"
 #include "ui/presenter.h"
 
+#include <QtGlobal>
+
 namespace kv {
 
 namespace {
@@ -19,6 +21,16 @@ bool databaseExists(Database& database, const QString& name)
     query.setSql(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), {name});
     query.open();
     return !query.isEmpty();
+}
+
+// Missing indexes only slow the searches down: told once, in the log, never in
+// the way of the start.
+void logIndexFailures(const SchemaChanges& changes)
+{
+    const QString report = IndexFailureReport(changes);
+    if (!report.isEmpty()) {
+        qWarning().noquote() << report;
+    }
 }
 
 void storeDatabaseName()
@@ -47,7 +59,7 @@ bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& op
         inPlace = false;
     }
     if (inPlace) {
-        CreateMissingIndexes(database);
+        logIndexFailures(CreateMissingIndexes(database));
         return true;
     }
 
@@ -62,7 +74,7 @@ bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& op
         parameters.databaseName = ProgramDatabaseName;
         database.open(parameters);
     }
-    CreateMissingSchema(database);
+    logIndexFailures(CreateMissingSchema(database));
     storeDatabaseName();
     return true;
 }

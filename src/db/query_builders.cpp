@@ -6,6 +6,7 @@
 #include "sql_query.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 namespace kv {
 
@@ -21,6 +22,30 @@ QString quotedList(const QStringList& names)
         quoted.append(QuoteIdentifier(name));
     }
     return quoted.join(QLatin1Char(','));
+}
+
+// The whole-list fills ask for keys from "" up to a run of z's. Under any
+// collation other than byte order, and even under it for keys starting with a
+// letter beyond ASCII, that cut leaves rows out; such a range means every row.
+bool meansEveryRow(const QString& low, const QString& high)
+{
+    constexpr int ShortestRun = 3;
+    if (high.size() < ShortestRun || low == high) {
+        return false;
+    }
+    return std::all_of(high.begin(), high.end(), [](QChar c) { return c == QLatin1Char('z'); });
+}
+
+// "(column >= ?)" and, unless the range means every row, "AND (column <= ?)".
+QString rangeCondition(const QString& quotedColumn, const QString& low, const QString& high,
+                       QVariantList& values)
+{
+    values.append(low);
+    if (meansEveryRow(low, high)) {
+        return QStringLiteral("(%1 >= ?)").arg(quotedColumn);
+    }
+    values.append(high);
+    return QStringLiteral("(%1 >= ?) AND (%1 <= ?)").arg(quotedColumn);
 }
 
 void openWith(SqlQuery& query, const QString& table, const QString& statement,
@@ -85,8 +110,10 @@ void BuildRangeQuery(SqlQuery& query, const QString& table, const QString& colum
     const QString rebuilt = orderNames.join(QLatin1Char(','));
 
     const QString quotedColumn = QuoteIdentifier(column);
-    QString statement = QStringLiteral("SELECT %1 from %2 WHERE (%3 >= ?) AND (%3 <= ?)")
-                            .arg(list, QuoteIdentifier(table), quotedColumn);
+    QVariantList values;
+    QString statement =
+        QStringLiteral("SELECT %1 from %2 WHERE %3")
+            .arg(list, QuoteIdentifier(table), rangeCondition(quotedColumn, low, high, values));
     if (rebuilt == QLatin1String("NIL")) {
         // no ordering
     } else if (rebuilt == QLatin1String("D")) {
@@ -101,7 +128,7 @@ void BuildRangeQuery(SqlQuery& query, const QString& table, const QString& colum
         statement += QStringLiteral(" ORDER BY ") + quotedColumn;
     }
 
-    openWith(query, table, statement, {low, high});
+    openWith(query, table, statement, values);
     query.setFieldVisible(Serial, false);
 }
 
@@ -121,13 +148,13 @@ void BuildKeyRangeQuery(SqlQuery& query, const QString& table, const QString& ke
             orderNames.append(order.mid(comma + 1));
         }
     }
-    const QString quotedRange = QuoteIdentifier(rangeColumn);
+    QVariantList values{keyValue};
+    const QString range = rangeCondition(QuoteIdentifier(rangeColumn), low, high, values);
     const QString statement =
-        QStringLiteral(
-            "SELECT * from %1 WHERE ((%2 = ?) AND ((%3 >= ?) AND (%3 <= ?))) ORDER BY %4")
-            .arg(QuoteIdentifier(table), QuoteIdentifier(keyColumn), quotedRange,
+        QStringLiteral("SELECT * from %1 WHERE ((%2 = ?) AND (%3)) ORDER BY %4")
+            .arg(QuoteIdentifier(table), QuoteIdentifier(keyColumn), range,
                  orderNames.isEmpty() ? QuoteIdentifier(keyColumn) : quotedList(orderNames));
-    openWith(query, table, statement, {keyValue, low, high});
+    openWith(query, table, statement, values);
     if (!query.hasField(Serial)) {
         throw DbError(QStringLiteral("%1: Field '%2' not found").arg(query.objectName(), Serial));
     }

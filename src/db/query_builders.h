@@ -14,13 +14,15 @@ class SqlQuery;
 // descending, "A" ascending, "DISTINCT" (with no columns) the distinct values
 // of column, else up to three comma-separated column names, a second name "D"
 // meaning descending. columns: "" for every column, else comma-separated names
-// (at most 499; serial is added).
+// (at most 499; serial is added). A high of three or more z's (other than low)
+// means every row: no upper bound is applied.
 void BuildRangeQuery(SqlQuery& query, const QString& table, const QString& column,
                      const QString& low, const QString& high, const QString& order,
                      const QString& columns);
 
 // Selects the rows whose keyColumn equals keyValue and whose rangeColumn lies
-// between low and high, ordered by order (split at its first comma) or keyColumn.
+// between low and high (a run of z's: no upper bound), ordered by order (split
+// at its first comma) or keyColumn.
 void BuildKeyRangeQuery(SqlQuery& query, const QString& table, const QString& keyColumn,
                         const QString& keyValue, const QString& rangeColumn, const QString& low,
                         const QString& high, const QString& order);

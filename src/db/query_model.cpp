@@ -1,6 +1,7 @@
 #include "query_model.h"
 
 #include "core/errors.h"
+#include "core/storable_text.h"
 #include "sql_query.h"
 #include "ui/presenter.h"
 
@@ -71,7 +72,8 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_query.canWriteBack()) {
+    const int field = index.isValid() ? fieldOfColumn(index.column()) : -1;
+    if (field >= 0 && m_query.canWriteBack() && !m_query.fieldReadOnly(m_query.fieldName(field))) {
         result |= Qt::ItemIsEditable;
     }
     return result;
@@ -81,6 +83,14 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
 {
     if (!index.isValid() || role != Qt::EditRole) {
         return false;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString reason = UnstorableTextReason(value.toString());
+        if (!reason.isEmpty()) {
+            ShowMessageBox(UnstorableTextMessage(
+                m_query.displayLabel(m_query.fieldName(fieldOfColumn(index.column()))), reason));
+            return false;
+        }
     }
     try {
         m_query.updateCell(index.row(), fieldOfColumn(index.column()), value);

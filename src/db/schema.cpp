@@ -2,9 +2,11 @@
 
 #include "core/text_helpers.h"
 #include "database.h"
+#include "db_error.h"
 #include "quote_identifier.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kv {
 
@@ -130,27 +132,36 @@ QStringList singleColumn(Database& database, const QString& statement,
 
 namespace {
 
-// Runs inside the caller's transaction.
-QStringList createMissingIndexes(Database& database)
+// The catalogue's indexes that the database lacks on tables that exist, in
+// catalogue order. With onlyTables, just the indexes of those tables.
+std::vector<IndexDefinition> missingIndexes(Database& database,
+                                            const std::optional<QStringList>& onlyTables)
 {
     const QStringList indexes = ExistingIndexes(database);
     const QStringList tables = ExistingTables(database);
-    QStringList created;
+    std::vector<IndexDefinition> missing;
     for (const IndexDefinition& index : SchemaIndexes()) {
-        if (indexes.contains(index.name) || !tables.contains(index.table)) {
+        if (indexes.contains(index.name) || !tables.contains(index.table) ||
+            (onlyTables && !onlyTables->contains(index.table))) {
             continue;
         }
         // A table left by an older version may lack a column; it keeps working unindexed.
         const QStringList columns = ExistingColumns(database, index.table);
-        const bool columnsExist =
-            std::all_of(index.columns.begin(), index.columns.end(),
-                        [&](const QString& column) { return columns.contains(column); });
-        if (columnsExist) {
-            database.execute(CreateIndexStatement(index));
-            created.append(index.name);
+        if (std::all_of(index.columns.begin(), index.columns.end(),
+                        [&](const QString& column) { return columns.contains(column); })) {
+            missing.push_back(index);
         }
     }
-    return created;
+    return missing;
+}
+
+int catalogueRank(const QString& indexName)
+{
+    const std::vector<IndexDefinition>& all = SchemaIndexes();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const IndexDefinition& index) {
+        return index.name == indexName;
+    });
+    return static_cast<int>(found - all.begin());
 }
 
 } // namespace
@@ -185,14 +196,15 @@ QString OwnerStatement(const TableDefinition& table)
     return QStringLiteral("ALTER TABLE %1 OWNER TO postgres;").arg(QuoteIdentifier(table.name));
 }
 
-QString CreateIndexStatement(const IndexDefinition& index)
+QString CreateIndexStatement(const IndexDefinition& index, bool concurrently)
 {
     QStringList columns;
     for (const QString& column : index.columns) {
         columns.append(QuoteIdentifier(column));
     }
-    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-        .arg(QuoteIdentifier(index.name), QuoteIdentifier(index.table),
+    return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+        .arg(concurrently ? QStringLiteral("CONCURRENTLY ") : QString(),
+             QuoteIdentifier(index.name), QuoteIdentifier(index.table),
              columns.join(QLatin1Char(',')));
 }
 
@@ -238,16 +250,78 @@ SchemaChanges CreateMissingSchema(Database& database)
                 changes.hotkeyRowsAdded = true;
             }
         }
-        changes.indexesCreated = createMissingIndexes(database);
+        // The new tables are empty: their indexes cost nothing and belong to them.
+        for (const IndexDefinition& index : missingIndexes(database, changes.tablesCreated)) {
+            database.execute(CreateIndexStatement(index));
+            changes.indexesCreated.append(index.name);
+        }
     });
+    // Tables that were already there get theirs the careful way.
+    const SchemaChanges added = CreateMissingIndexes(database);
+    changes.indexesCreated += added.indexesCreated;
+    changes.indexesFailed = added.indexesFailed;
+    std::sort(
+        changes.indexesCreated.begin(), changes.indexesCreated.end(),
+        [](const QString& a, const QString& b) { return catalogueRank(a) < catalogueRank(b); });
     return changes;
 }
 
 SchemaChanges CreateMissingIndexes(Database& database)
 {
+    // Each index on its own, concurrently, outside any transaction: other
+    // workstations go on writing tickets while it is built. A role that does
+    // not own the tables cannot add them; that is reported and the start goes on.
     SchemaChanges changes;
-    database.inTransaction([&] { changes.indexesCreated = createMissingIndexes(database); });
+    const std::vector<IndexDefinition> missing = missingIndexes(database, std::nullopt);
+    if (missing.empty()) {
+        return changes;
+    }
+    // A concurrent build waits for the transactions of other workstations; one
+    // left open must not hold this start for good.
+    const auto quietly = [&database](const QString& statement) {
+        try {
+            database.execute(statement);
+        } catch (const DbError&) {
+        }
+    };
+    quietly(QStringLiteral("SET lock_timeout = '10s'"));
+    for (const IndexDefinition& index : missing) {
+        try {
+            database.execute(CreateIndexStatement(index, true));
+            changes.indexesCreated.append(index.name);
+        } catch (const DbError& error) {
+            const QString reason = ExceptionText(error);
+            changes.indexesFailed.push_back({index, reason});
+            // A build stopped half way leaves an invalid index behind; it would
+            // only slow writes down and hide the gap from the next start. One
+            // that exists is another workstation's, built at the same moment.
+            if (!reason.contains(QLatin1String("already exists"))) {
+                quietly(QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") +
+                        QuoteIdentifier(index.name));
+            }
+        }
+    }
+    quietly(QStringLiteral("RESET lock_timeout"));
     return changes;
+}
+
+QString IndexFailureReport(const SchemaChanges& changes)
+{
+    if (changes.indexesFailed.empty()) {
+        return {};
+    }
+    QStringList reasons;
+    QStringList statements;
+    for (const SchemaChanges::FailedIndex& failed : changes.indexesFailed) {
+        if (!reasons.contains(failed.reason)) {
+            reasons.append(failed.reason);
+        }
+        statements.append(CreateIndexStatement(failed.index, true) + QLatin1Char(';'));
+    }
+    return QStringLiteral("Searches of large sites stay slow: these indexes could not be added "
+                          "(%1).\nAn owner of the tables can add them with:\n")
+               .arg(reasons.join(QStringLiteral("; "))) +
+           statements.join(QLatin1Char('\n'));
 }
 
 SchemaChanges CreateSchema(Database& database)

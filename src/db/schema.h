@@ -35,7 +35,8 @@ const std::vector<IndexDefinition>& SchemaIndexes();
 
 QString CreateTableStatement(const TableDefinition& table);
 QString OwnerStatement(const TableDefinition& table);
-QString CreateIndexStatement(const IndexDefinition& index);
+// Concurrently: built without blocking writers, outside any transaction.
+QString CreateIndexStatement(const IndexDefinition& index, bool concurrently = false);
 
 // Tables and indexes of the connected database's current schema.
 QStringList ExistingTables(Database& database);
@@ -45,18 +46,31 @@ QStringList ExistingColumns(Database& database, const QString& table);
 
 struct SchemaChanges
 {
+    struct FailedIndex
+    {
+        IndexDefinition index;
+        QString reason; // the server's text
+    };
     QStringList tablesCreated;
-    QStringList indexesCreated;
+    QStringList indexesCreated; // in catalogue order
+    std::vector<FailedIndex> indexesFailed;
     bool hotkeyRowsAdded = false;
 };
 
 // Creates, in one transaction, the tables of SchemaTables() that the database
-// lacks (each followed by its owner statement), the 27 hotkey rows when
-// Hotkeys is among them, and the missing indexes of tables that exist.
+// lacks (each followed by its owner statement and its indexes) and the 27
+// hotkey rows when Hotkeys is among them; then, as CreateMissingIndexes does,
+// the missing indexes of the tables that were already there.
 SchemaChanges CreateMissingSchema(Database& database);
 
-// Only the missing indexes of tables that exist, in one transaction.
+// The missing indexes of tables that exist, each built concurrently on its
+// own. Best effort: an index the server refuses (a role that does not own the
+// table) is listed in indexesFailed and the others are still tried.
 SchemaChanges CreateMissingIndexes(Database& database);
+
+// For the log: which indexes failed, why, and the statements an owner of the
+// tables can run to add them; empty when none failed.
+QString IndexFailureReport(const SchemaChanges& changes);
 
 // The whole schema on an empty database.
 SchemaChanges CreateSchema(Database& database);

@@ -1,6 +1,7 @@
 #include "sql_query.h"
 
 #include "db_error.h"
+#include "prepared_statements.h"
 #include "query_model.h"
 #include "quote_identifier.h"
 
@@ -69,38 +70,52 @@ QSqlDatabase SqlQuery::connection() const
     return db;
 }
 
-void SqlQuery::run(QSqlQuery& query, const QString& statement, const QVariantList& values) const
+QSqlQuery& SqlQuery::run(std::optional<QSqlQuery>& scratch, const QString& statement,
+                         const QVariantList& values, bool forwardOnly) const
 {
     if (m_observer) {
         m_observer(statement);
     }
-    bool ok = false;
     if (values.isEmpty()) {
         // Statements the server cannot prepare (CREATE DATABASE, ...) go as they are.
-        ok = query.exec(statement);
-    } else {
-        if (!query.prepare(statement)) {
-            throw DbError::fromSqlError(query.lastError());
+        scratch.emplace(connection());
+        scratch->setForwardOnly(forwardOnly);
+        if (!scratch->exec(statement)) {
+            throw DbError::fromSqlError(scratch->lastError());
         }
-        for (const QVariant& value : values) {
+        return *scratch;
+    }
+    connection(); // a closed connection is reported as such
+    for (int attempt = 1;; ++attempt) {
+        QSqlQuery& query = PreparedStatements::get(m_connectionName, statement, forwardOnly);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& value = values.at(i);
             // Qt sends a null QString as NULL; a text left empty is the empty text.
             const bool emptyText =
                 value.typeId() == QMetaType::QString && value.toString().isNull();
-            query.addBindValue(emptyText ? QVariant(QString::fromLatin1("")) : value);
+            query.bindValue(i, emptyText ? QVariant(QString::fromLatin1("")) : value);
         }
-        ok = query.exec();
-    }
-    if (!ok) {
-        throw DbError::fromSqlError(query.lastError());
+        if (query.exec()) {
+            return query;
+        }
+        const QSqlError error = query.lastError();
+        // A table changed since the statement was prepared ("Update Program"
+        // adds a column): prepared afresh, it runs as it would have the first time.
+        const bool stale = error.databaseText().contains(QLatin1String("cached plan"));
+        if (stale) {
+            PreparedStatements::drop(m_connectionName, statement, forwardOnly);
+        }
+        if (!stale || attempt > 1) {
+            throw DbError::fromSqlError(error);
+        }
     }
 }
 
 void SqlQuery::open()
 {
     close();
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    run(query, sql(), m_values);
+    std::optional<QSqlQuery> scratch;
+    QSqlQuery& query = run(scratch, sql(), m_values, true);
     if (!query.isSelect()) {
         throw DbError(
             QStringLiteral("%1: the statement returned no rows to show").arg(objectName()));
@@ -142,8 +157,8 @@ void SqlQuery::setRows(QSqlRecord record, std::vector<QVariantList> rows)
 void SqlQuery::execSql()
 {
     close();
-    QSqlQuery query(connection());
-    run(query, sql(), m_values);
+    std::optional<QSqlQuery> scratch;
+    run(scratch, sql(), m_values, false);
 }
 
 void SqlQuery::close()
@@ -356,28 +371,43 @@ void SqlQuery::setValue(const QString& column, const QVariant& value)
     m_pending.assigned[static_cast<size_t>(field)] = true;
 }
 
-QVariantList SqlQuery::readRow(const QVariant& serial) const
+QString SqlQuery::columnList() const
 {
     QStringList columns;
     for (int i = 0; i < m_record.count(); ++i) {
         columns.append(QuoteIdentifier(m_record.fieldName(i)));
     }
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    run(query,
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table),
-                 QuoteIdentifier(SerialField)),
-        {serial});
-    if (!query.next()) {
+    return columns.join(QLatin1Char(','));
+}
+
+QVariantList SqlQuery::rowOf(QSqlQuery& query) const
+{
+    const bool found = query.next();
+    QVariantList row;
+    if (found) {
+        for (int i = 0; i < m_record.count(); ++i) {
+            row.append(query.value(i));
+        }
+    }
+    // The rows are read; a forward-only result must not stay pending.
+    while (query.isForwardOnly() && query.next()) {
+    }
+    if (!found) {
         throw DbError(
             QStringLiteral("%1: the row was changed or deleted by another user").arg(objectName()));
     }
-    QVariantList row;
-    for (int i = 0; i < m_record.count(); ++i) {
-        row.append(query.value(i));
-    }
     return row;
+}
+
+QVariantList SqlQuery::readRow(const QVariant& serial) const
+{
+    std::optional<QSqlQuery> scratch;
+    QSqlQuery& query =
+        run(scratch,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(columnList(), QuoteIdentifier(m_table), QuoteIdentifier(SerialField)),
+            {serial}, true);
+    return rowOf(query);
 }
 
 void SqlQuery::post()
@@ -403,24 +433,26 @@ void SqlQuery::post()
         }
     }
 
-    QSqlQuery query(connection());
+    // The written row comes back with the statement, as the database holds it:
+    // one round trip instead of writing and reading it back.
+    std::optional<QSqlQuery> scratch;
     if (m_state == State::Insert) {
         QString statement;
         if (columns.isEmpty()) {
             statement = QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                            .arg(QuoteIdentifier(m_table), QuoteIdentifier(SerialField));
+                            .arg(QuoteIdentifier(m_table), columnList());
         } else {
             QStringList marks;
             marks.fill(QStringLiteral("?"), columns.size());
             statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                             .arg(QuoteIdentifier(m_table), columns.join(QLatin1Char(',')),
-                                 marks.join(QLatin1Char(',')), QuoteIdentifier(SerialField));
+                                 marks.join(QLatin1Char(',')), columnList());
         }
-        run(query, statement, values);
-        if (!query.next()) {
+        QSqlQuery& query = run(scratch, statement, values, false);
+        if (!query.isActive() || query.size() == 0) {
             throw DbError(QStringLiteral("%1: the new row was not stored").arg(objectName()));
         }
-        const QVariantList row = readRow(query.value(0));
+        const QVariantList row = rowOf(query);
         const int at = recordCount();
         if (m_model) {
             m_model->beginInsert(at);
@@ -444,16 +476,13 @@ void SqlQuery::post()
             assignments.append(column + QStringLiteral(" = ?"));
         }
         values.append(serial);
-        run(query,
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                .arg(QuoteIdentifier(m_table), assignments.join(QLatin1Char(',')),
-                     QuoteIdentifier(SerialField)),
-            values);
-        if (query.numRowsAffected() == 0) {
-            throw DbError(QStringLiteral("%1: the row was changed or deleted by another user")
-                              .arg(objectName()));
-        }
-        m_rows[static_cast<size_t>(m_current)] = readRow(serial);
+        QSqlQuery& query =
+            run(scratch,
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %4")
+                    .arg(QuoteIdentifier(m_table), assignments.join(QLatin1Char(',')),
+                         QuoteIdentifier(SerialField), columnList()),
+                values, false);
+        m_rows[static_cast<size_t>(m_current)] = rowOf(query);
     }
     m_state = State::Browse;
     m_pending = {};
@@ -489,11 +518,11 @@ void SqlQuery::deleteRow()
     }
     const int row = m_current;
     const QVariant serial = m_rows[static_cast<size_t>(row)].at(requireField(SerialField));
-    QSqlQuery query(connection());
-    run(query,
+    std::optional<QSqlQuery> scratch;
+    run(scratch,
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
             .arg(QuoteIdentifier(m_table), QuoteIdentifier(SerialField)),
-        {serial});
+        {serial}, false);
     if (m_model) {
         m_model->beginRemove(row);
     }
@@ -533,14 +562,18 @@ void SqlQuery::updateCell(int row, int field, const QVariant& value)
         field == serialField) {
         throw DbError(QStringLiteral("%1: there is no such cell to change").arg(objectName()));
     }
+    if (fieldReadOnly(m_record.fieldName(field))) {
+        throw DbError(QStringLiteral("%1: %2 cannot be changed here")
+                          .arg(objectName(), m_record.fieldName(field)));
+    }
     const QVariant serial = m_rows[static_cast<size_t>(row)].at(serialField);
-    QSqlQuery query(connection());
+    std::optional<QSqlQuery> scratch;
     try {
-        run(query,
+        run(scratch,
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(QuoteIdentifier(m_table), QuoteIdentifier(m_record.fieldName(field)),
                      QuoteIdentifier(SerialField)),
-            {value, serial});
+            {value, serial}, false);
     } catch (const DbError&) {
         // Show what the database holds, then let the caller report the refusal.
         try {
@@ -589,6 +622,16 @@ bool SqlQuery::fieldVisible(const QString& column) const
         return *found;
     }
     return column != SerialField;
+}
+
+void SqlQuery::setFieldReadOnly(const QString& column, bool readOnly)
+{
+    m_readOnly.insert(column.toUpper(), readOnly);
+}
+
+bool SqlQuery::fieldReadOnly(const QString& column) const
+{
+    return m_readOnly.value(column.toUpper(), false);
 }
 
 QueryModel* SqlQuery::model()

@@ -4,15 +4,16 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSqlDatabase;
-class QSqlQuery;
 
 namespace kv {
 
@@ -105,6 +106,10 @@ public:
     QString displayLabel(const QString& column) const;
     void setFieldVisible(const QString& column, bool visible);
     bool fieldVisible(const QString& column) const;
+    // A read-only field is shown but never changed by an in-place cell edit;
+    // kept by name across re-opens like the labels.
+    void setFieldReadOnly(const QString& column, bool readOnly);
+    bool fieldReadOnly(const QString& column) const;
     QueryModel* model();
 
     // Called with the text of every statement sent to the server.
@@ -125,8 +130,15 @@ private:
         std::vector<bool> assigned;
     };
 
-    // Prepares (when there are values), binds and runs one statement.
-    void run(QSqlQuery& query, const QString& statement, const QVariantList& values) const;
+    // Runs one statement. With values it is the connection's prepared
+    // statement, kept for reuse; without, it runs as it is in scratch. The
+    // returned query holds the result until the statement runs again.
+    QSqlQuery& run(std::optional<QSqlQuery>& scratch, const QString& statement,
+                   const QVariantList& values, bool forwardOnly) const;
+    // The record's columns, quoted and comma-separated.
+    QString columnList() const;
+    // The one row a statement returned; throws when it returned none.
+    QVariantList rowOf(QSqlQuery& query) const;
     QSqlDatabase connection() const;
     void checkBrowse();
     void requireActive(const char* operation) const;
@@ -149,6 +161,7 @@ private:
     Pending m_pending;
     QHash<QString, QString> m_labels;
     QHash<QString, bool> m_visible;
+    QHash<QString, bool> m_readOnly;
     QueryModel* m_model = nullptr; // child of this query
     std::function<void(const QString&)> m_observer;
 };

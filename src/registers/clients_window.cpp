@@ -3,6 +3,7 @@
 #include "column_width.h"
 #include "db/database.h"
 #include "register_controls.h"
+#include "ui/storable_boxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -123,6 +124,15 @@ RegisterRecord TfmClients::boxes() const
 
 void TfmClients::xpButton1Click()
 {
+    if (!BoxesHoldStorableText({{QStringLiteral("Client Name"), m_cbClientName},
+                                {QStringLiteral("Account No"), m_ebAccount},
+                                {QStringLiteral("Street"), m_ebStreet},
+                                {QStringLiteral("City"), m_ebCity},
+                                {QStringLiteral("Post Code"), m_ebPostcode},
+                                {QStringLiteral("Telephone No"), m_ebphone},
+                                {QStringLiteral("Fax No"), m_ebFaX}})) {
+        return;
+    }
     RunRegisterAction([&] {
         const RegisterTable::SaveResult result = m_clients.save(boxes());
         if (!RegisterTable::Wrote(result)) {
@@ -138,6 +148,9 @@ void TfmClients::xpButton1Click()
 
 void TfmClients::xpButton2Click()
 {
+    if (!BoxesHoldStorableText({{QStringLiteral("Client Name"), m_cbClientName}})) {
+        return;
+    }
     RunRegisterAction([&] {
         m_clients.remove(m_cbClientName->currentText());
         refillNames();

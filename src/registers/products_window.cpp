@@ -3,6 +3,7 @@
 #include "column_width.h"
 #include "db/database.h"
 #include "register_controls.h"
+#include "ui/storable_boxes.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -43,6 +44,8 @@ void TfmProducts::buildControls()
     m_ebProductCode = MakeRegisterBox(QStringLiteral("ebProductCode"), productWidth("CODE"), this);
     m_ebPricePertonne =
         MakeRegisterBox(QStringLiteral("ebPricePertonne"), productWidth("PRICE1"), this);
+    // Stock moves only with the tickets that weigh it in and out.
+    m_products.query().setFieldReadOnly(QStringLiteral("INSTOCK"), true);
     m_DBGrid1 = MakeRegisterGrid(m_products.query(), QStringLiteral("DBGrid1"), this);
     m_xpButton1 = MakeRegisterButton(QStringLiteral("Save"), QStringLiteral("xpButton1"), this);
     m_xpButton2 = MakeRegisterButton(QStringLiteral("Delete"), QStringLiteral("xpButton2"), this);
@@ -98,6 +101,11 @@ RegisterRecord TfmProducts::boxes() const
 
 void TfmProducts::xpButton1Click()
 {
+    if (!BoxesHoldStorableText({{QStringLiteral("Product Name"), m_cbProductName},
+                                {QStringLiteral("Product Code"), m_ebProductCode},
+                                {QStringLiteral("Price per Unit"), m_ebPricePertonne}})) {
+        return;
+    }
     RunRegisterAction([&] {
         const RegisterTable::SaveResult result = m_products.save(boxes());
         if (!RegisterTable::Wrote(result)) {
@@ -111,6 +119,9 @@ void TfmProducts::xpButton1Click()
 
 void TfmProducts::xpButton2Click()
 {
+    if (!BoxesHoldStorableText({{QStringLiteral("Product Name"), m_cbProductName}})) {
+        return;
+    }
     RunRegisterAction([&] {
         m_products.remove(m_cbProductName->currentText());
         refillNames();

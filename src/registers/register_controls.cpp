@@ -3,12 +3,11 @@
 #include "core/errors.h"
 #include "db/query_model.h"
 #include "db/sql_query.h"
-#include "register_combo.h"
+#include "ui/editable_combo.h"
 #include "ui/presenter.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -67,18 +66,14 @@ QLineEdit* MakeRegisterBox(const QString& objectName, int maxLength, QWidget* pa
 
 QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* parent)
 {
-    auto* combo = new RegisterCombo(parent);
+    auto* combo = new EditableCombo(parent);
     combo->setObjectName(objectName);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(20);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(24);
     if (maxLength > 0) {
         combo->lineEdit()->setMaxLength(maxLength);
     }
-    // Keys are compared exactly; a case-blind completion would change what was typed.
-    combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
     return combo;
 }
 

@@ -29,9 +29,7 @@ QPushButton* MakeRegisterButton(const QString& caption, const QString& objectNam
 // An edit box taking at most maxLength characters (0: no limit).
 QLineEdit* MakeRegisterBox(const QString& objectName, int maxLength, QWidget* parent);
 
-// An editable combo box whose list the window fills. What the operator types
-// stays as typed: completion and Enter match the list case-sensitively and
-// never add to it.
+// An editable combo box (EditableCombo) whose list the window fills.
 QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* parent);
 
 // Adds "caption" in column 0 and the box in column 1 of the next row.

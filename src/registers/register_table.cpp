@@ -1,5 +1,6 @@
 #include "register_table.h"
 
+#include "core/storable_text.h"
 #include "db/query_builders.h"
 #include "db/sql_query.h"
 #include "ui/presenter.h"
@@ -32,6 +33,9 @@ bool RegisterTable::selectKey(const QString& key)
 
 std::optional<RegisterRecord> RegisterTable::find(const QString& key)
 {
+    if (!UnstorableTextReason(key).isEmpty()) {
+        return std::nullopt; // no row can hold such a key; nothing is sent
+    }
     if (!selectKey(key)) {
         return std::nullopt;
     }

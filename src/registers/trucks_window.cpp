@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "register_controls.h"
+#include "ui/storable_boxes.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -179,6 +180,15 @@ void TfmTrucks::refillRegistrations()
 
 void TfmTrucks::xpButton1Click()
 {
+    if (!BoxesHoldStorableText({{QStringLiteral("Rego / ID"), m_cbRego},
+                                {QStringLiteral("Client Name"), m_cbClientNAme},
+                                {QStringLiteral("Account No"), m_ebAccount},
+                                {QStringLiteral("Capacity"), m_ebCapacity},
+                                {QStringLiteral("Tare"), m_ebTAre},
+                                {QStringLiteral("Driver Name"), m_ebDriverNAme},
+                                {QStringLiteral("Goods"), m_cbGoods}})) {
+        return;
+    }
     RunRegisterAction([&] {
         const RegisterTable::SaveResult result = m_trucks.save(boxes());
         if (!RegisterTable::Wrote(result)) {
@@ -198,6 +208,9 @@ void TfmTrucks::xpButton1Click()
 
 void TfmTrucks::xpButton2Click()
 {
+    if (!BoxesHoldStorableText({{QStringLiteral("Rego / ID"), m_cbRego}})) {
+        return;
+    }
     RunRegisterAction([&] {
         m_trucks.remove(m_cbRego->currentText());
         refillRegistrations();

@@ -1,6 +1,7 @@
 #include "com_port_error.h"
 
 #include <array>
+#include <cstring>
 
 namespace kv {
 
@@ -40,8 +41,16 @@ EComPort::EComPort(const QString& message, int code, int winCode)
 
 EComPort EComPort::Create(int code, int winCode)
 {
+#ifdef Q_OS_WIN
     return EComPort(CodeText(code) + QStringLiteral(" (win error code: %1)").arg(winCode), code,
                     winCode);
+#else
+    // Here the number is the system's errno; its text says what to check.
+    return EComPort(CodeText(code) + QStringLiteral(" (%1, error %2)")
+                                         .arg(QString::fromLocal8Bit(std::strerror(winCode)))
+                                         .arg(winCode),
+                    code, winCode);
+#endif
 }
 
 EComPort EComPort::CreateNoWinCode(int code)

@@ -1,16 +1,43 @@
 #include "com_thread.h"
 
+#include "core/errors.h"
 #include "serial_port.h"
+#include "ui/presenter.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <array>
 #include <chrono>
+#include <optional>
 
 namespace kv {
 
 namespace {
 // How often modem lines and line-status errors are sampled.
 constexpr std::chrono::milliseconds SampleInterval{10};
+
+// Runs a handler; what it throws is shown the way the program shows any
+// escaped error, and the event thread goes on (a hang-up makes the port's
+// queries throw inside a handler, so this happens in the field).
+void runReporting(const std::function<void()>& call)
+{
+    QString failure;
+    try {
+        call();
+        return;
+    } catch (const std::exception& error) {
+        failure = ExceptionText(error);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        ShowMessageBox(failure);
+    } else {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [failure] { ShowMessageBox(failure); },
+            Qt::QueuedConnection);
+    }
+}
 } // namespace
 
 TComThread::TComThread(TSerialPort& comPort, unsigned eventMask, QObject* window)
@@ -139,8 +166,10 @@ void TComThread::runOn(QObject* context, std::function<void()> call)
                 const std::lock_guard lock(shared->mutex);
                 stopped = shared->stop;
             }
+            // The bookkeeping below runs whatever the call does, or the
+            // thread would wait for this dispatch until the port closes.
             if (!stopped) {
-                call();
+                runReporting(call);
             }
             const std::lock_guard lock(shared->mutex);
             shared->dispatched = ticket;
@@ -155,9 +184,23 @@ void TComThread::dispatch(unsigned mask)
 {
     TSerialPort* port = &m_comPort;
     switch (m_syncMethod) {
-    case TSyncMethod::smNone:
-        port->DispatchEvents(mask);
+    case TSyncMethod::smNone: {
+        // The handlers run here, but what they are handed is read on the
+        // port's own thread: only that thread touches the port's buffers and
+        // its memory of line errors.
+        // Shared: after a stop the call may still be running when runOn returns.
+        const auto arguments = std::make_shared<std::optional<TSerialPort::EventArguments>>();
+        runOn(port, [port, mask, arguments] { *arguments = port->ReadEventArguments(mask); });
+        bool stopped = false;
+        {
+            const std::lock_guard lock(m_shared->mutex);
+            stopped = m_shared->stop;
+        }
+        if (!stopped && *arguments) {
+            runReporting([port, mask, arguments] { port->DispatchEvents(mask, **arguments); });
+        }
         break;
+    }
     case TSyncMethod::smThreadSync:
         runOn(port, [port, mask] { port->DispatchEvents(mask); });
         break;

@@ -98,15 +98,15 @@ int OutputQueue(Handle handle, int& count)
 
 int ModemLines(Handle handle, TModemSignals& status)
 {
-    DWORD status = 0;
-    if (!GetCommModemStatus(h(handle), &status)) {
+    DWORD lines = 0;
+    if (!GetCommModemStatus(h(handle), &lines)) {
         return LastError();
     }
     status = {};
-    status.setFlag(TModemSignal::msCTS, status & MS_CTS_ON);
-    status.setFlag(TModemSignal::msDSR, status & MS_DSR_ON);
-    status.setFlag(TModemSignal::msRing, status & MS_RING_ON);
-    status.setFlag(TModemSignal::msRLSD, status & MS_RLSD_ON);
+    status.setFlag(TModemSignal::msCTS, (lines & MS_CTS_ON) != 0);
+    status.setFlag(TModemSignal::msDSR, (lines & MS_DSR_ON) != 0);
+    status.setFlag(TModemSignal::msRing, (lines & MS_RING_ON) != 0);
+    status.setFlag(TModemSignal::msRLSD, (lines & MS_RLSD_ON) != 0);
     return 0;
 }
 

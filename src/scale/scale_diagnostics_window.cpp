@@ -89,6 +89,11 @@ void TfmUDF::hideEvent(QHideEvent* event)
 
 void TfmUDF::addLine(const QString& line)
 {
+    // About 30 lines a second while shown: the oldest go, so a window left open
+    // all day does not eat the workstation's memory.
+    while (m_lbData->count() >= MostLines) {
+        delete m_lbData->takeItem(0);
+    }
     m_lbData->addItem(DiagnosticDisplayText(line));
     m_lbData->scrollToBottom();
 }

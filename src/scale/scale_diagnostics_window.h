@@ -18,6 +18,9 @@ class TfmUDF final : public QDialog
 {
     Q_OBJECT
 public:
+    // The list keeps this many of the latest lines.
+    static constexpr int MostLines = 10000;
+
     explicit TfmUDF(QWidget* parent);
     ~TfmUDF() override;
 

@@ -2,6 +2,7 @@
 
 #include "com_port_error.h"
 #include "config/settings.h"
+#include "core/errors.h"
 #include "core/timing.h"
 #include "scale_models.h"
 #include "ui/presenter.h"
@@ -76,11 +77,13 @@ void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText
     }
     m_reading.InputBuffer.clear();
     m_tmScale.setInterval(PollInterval);
+    m_openFailure.clear();
     try {
         m_cmScale.Open();
         m_tmScale.start();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         m_tmScale.stop();
+        m_openFailure = ExceptionText(error);
         ShowMessageBox(QStringLiteral("Unable to Access Serial Port"));
     }
     // Writing to a port that did not open would fail and stop the caller.

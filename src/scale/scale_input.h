@@ -36,6 +36,9 @@ public:
     // One poll: the tmScale handler.
     void Tick();
 
+    // Why the port did not open at the last set-up (the system's reason), or empty.
+    const QString& OpenFailure() const { return m_openFailure; }
+
     void setDiagnosticsVisible(bool visible) { m_visible = visible; }
     bool diagnosticsVisible() const { return m_visible; }
 
@@ -53,6 +56,7 @@ private:
     ScaleReading m_reading;
     bool m_visible = false;
     QString m_reportedFailure; // the port failure already reported, until a tick succeeds
+    QString m_openFailure;
 };
 
 // The program's scale input (the diagnostics window's), or null before it exists.

@@ -412,6 +412,10 @@ void TSerialPort::Open()
         m_connected = false;
         throw;
     }
+    // The driver counts line errors since it was loaded; the first LastErrors
+    // must report only those that came after this open.
+    TComErrors before;
+    native::TakeLineErrors(Handle(), m_errorMemory, before);
     if (m_events) {
         if (m_syncMethod == TSyncMethod::smWindowSync) {
             m_window = std::make_unique<QObject>();
@@ -949,10 +953,31 @@ void TSerialPort::onErrorOccurred(QSerialPort::SerialPortError error)
     }
 }
 
+TSerialPort::EventArguments TSerialPort::ReadEventArguments(unsigned mask)
+{
+    EventArguments arguments;
+    if ((mask & EventBits::RxChar) && m_onRxChar) {
+        arguments.inputCount = InputCount();
+    }
+    if ((mask & (EventBits::Cts | EventBits::Dsr | EventBits::Rlsd)) &&
+        (m_onCTSChange || m_onDSRChange || m_onRLSDChange)) {
+        arguments.modem = ModemSignals();
+    }
+    if ((mask & EventBits::Err) && m_onError) {
+        arguments.errors = LastErrors();
+    }
+    return arguments;
+}
+
 void TSerialPort::DispatchEvents(unsigned mask)
 {
+    DispatchEvents(mask, ReadEventArguments(mask));
+}
+
+void TSerialPort::DispatchEvents(unsigned mask, const EventArguments& arguments)
+{
     if ((mask & EventBits::RxChar) && m_onRxChar) {
-        m_onRxChar(*this, InputCount());
+        m_onRxChar(*this, arguments.inputCount);
     }
     if ((mask & EventBits::TxEmpty) && m_onTxEmpty) {
         m_onTxEmpty(*this);
@@ -964,19 +989,19 @@ void TSerialPort::DispatchEvents(unsigned mask)
         m_onRing(*this);
     }
     if ((mask & EventBits::Cts) && m_onCTSChange) {
-        m_onCTSChange(*this, ModemSignals().testFlag(TModemSignal::msCTS));
+        m_onCTSChange(*this, arguments.modem.testFlag(TModemSignal::msCTS));
     }
     if ((mask & EventBits::Dsr) && m_onDSRChange) {
-        m_onDSRChange(*this, ModemSignals().testFlag(TModemSignal::msDSR));
+        m_onDSRChange(*this, arguments.modem.testFlag(TModemSignal::msDSR));
     }
     if ((mask & EventBits::RxFlag) && m_onRxFlag) {
         m_onRxFlag(*this);
     }
     if ((mask & EventBits::Rlsd) && m_onRLSDChange) {
-        m_onRLSDChange(*this, ModemSignals().testFlag(TModemSignal::msRLSD));
+        m_onRLSDChange(*this, arguments.modem.testFlag(TModemSignal::msRLSD));
     }
     if ((mask & EventBits::Err) && m_onError) {
-        m_onError(*this, LastErrors());
+        m_onError(*this, arguments.errors);
     }
     if ((mask & EventBits::Rx80Full) && m_onRx80Full) {
         m_onRx80Full(*this);

@@ -128,9 +128,19 @@ public:
     void ApplyTimeouts();
     void ApplyQueueSizes();
 
+    // What the handlers of an event are handed: the bytes waiting, the
+    // modem lines, the line errors. Read on the port's own thread.
+    struct EventArguments
+    {
+        int inputCount = 0;
+        TModemSignals modem;
+        TComErrors errors;
+    };
+    EventArguments ReadEventArguments(unsigned mask);
     // Calls the handlers of the events in mask (platform event bits) in
     // their fixed order. The event thread calls it on the chosen thread.
     void DispatchEvents(unsigned mask);
+    void DispatchEvents(unsigned mask, const EventArguments& arguments);
     // A request being freed stops being tracked.
     void ForgetAsync(TAsync* asyncPtr);
 

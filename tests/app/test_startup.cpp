@@ -18,9 +18,12 @@ struct ProgramRun
     QString errors;
 };
 
-ProgramRun startProgram(const QString& settingsPath)
+ProgramRun startProgram(const QString& settingsPath, const QString& workingFolder = {})
 {
     QProcess program;
+    if (!workingFolder.isEmpty()) {
+        program.setWorkingDirectory(workingFolder);
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KELVAMORAN_SETTINGS"), settingsPath);
     env.insert(QStringLiteral("KELVAMORAN_EXIT_AFTER_START"), QStringLiteral("1"));
@@ -82,6 +85,55 @@ TEST(Startup, DamagedStoreIsReportedKeptAndReplacedByDefaults)
     kv::JsonSettingsStore store(path);
     EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPassword")),
               QStringLiteral("vintaroq"));
+}
+
+// Started the README's way, from the build folder, the program finds the help
+// page the build put there; its title does not follow the executable's spelling.
+TEST(Startup, HelpPageIsFoundWhenStartedFromTheBuildFolder)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("settings.json"));
+    const QString build = qEnvironmentVariable("KELVAMORAN_BUILD_DIR");
+    ASSERT_TRUE(QFile::exists(build + QStringLiteral("/Kelvamoran Help.html")));
+
+    const ProgramRun fromBuild = startProgram(settings, build);
+    EXPECT_FALSE(fromBuild.errors.contains(QStringLiteral("Help file not found")))
+        << fromBuild.errors.toStdString();
+
+    // Elsewhere it says which file it looked for, spelled as the build ships it.
+    QTemporaryDir elsewhere;
+    const ProgramRun fromElsewhere = startProgram(settings, elsewhere.path());
+    EXPECT_TRUE(fromElsewhere.errors.contains(
+        QStringLiteral("Help file not found: %1/Kelvamoran Help.html").arg(elsewhere.path())))
+        << fromElsewhere.errors.toStdString();
+}
+
+// A start that ends without a working database is not a success.
+TEST(Startup, EndingWithoutADatabaseExitsWithAFailureStatus)
+{
+    struct Case
+    {
+        const char* port;
+        int status;
+    };
+    // Port 1: nothing answers, the program ends at start. "54x2": it runs
+    // without a database and ends so.
+    for (const Case& c : {Case{"1", 2}, Case{"54x2", 3}}) {
+        SCOPED_TRACE(c.port);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        {
+            kv::JsonSettingsStore store(path);
+            store.createKey(QStringLiteral("Kelvamoran"));
+            store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLConnection"),
+                            QStringLiteral("127.0.0.1"));
+            store.writeText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLport"),
+                            QLatin1String(c.port));
+            ASSERT_TRUE(store.commit());
+        }
+        const ProgramRun run = startProgram(path);
+        EXPECT_EQ(run.exitCode, c.status) << run.errors.toStdString();
+    }
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 #include "db/db_error.h"
 #include "db/query_builders.h"
 #include "db/schema.h"
+#include "registers/register_layout.h"
+#include "registers/register_table.h"
 #include "support/db_fixture.h"
 #include "support/scripted_presenter.h"
 #include "support/settings_file.h"
+
+#include <QMutex>
 
 using namespace kv;
 
@@ -138,6 +142,104 @@ TEST_F(DatabaseSetup, FirstStartCreatesEverythingAndTheSecondCreatesNothing)
                     .isEmpty())
         << second.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(*db, QStringLiteral("\"Hotkeys\"")), 27);
+}
+
+// The log lines the code under test writes while the collector lives.
+class LogCollector
+{
+public:
+    LogCollector() : m_previous(qInstallMessageHandler(&LogCollector::handle)) {}
+    ~LogCollector() { qInstallMessageHandler(m_previous); }
+    static QStringList lines()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        const QMutexLocker lock(&s_mutex);
+        s_lines.append(message);
+    }
+    QtMessageHandler m_previous;
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+};
+
+// The private cluster is made the way `make run` makes one: its lists sort as
+// people read them, digits first, then letters whatever their accents, and
+// other scripts after the Latin one.
+TEST_F(DatabaseSetup, RegisterListsSortAsPeopleReadThem)
+{
+    kvtest::ScopedPresenter presenter;
+    kvtest::SettingsFile settings;
+    pointStoreAtCluster(settings);
+    {
+        TfmMain window;
+        ASSERT_TRUE(window.FormCreate());
+    }
+    auto db = openProgramDatabase();
+    for (const char* name :
+         {"Zeta", "Жук и сын", "Ökobau AG", "alpha", "Émile Transport", "4 Wheel Haul", "Bravo"}) {
+        db->execute(QStringLiteral("INSERT INTO \"Clients\" (\"NAME\") VALUES (?)"),
+                    {QString::fromUtf8(name)});
+    }
+    RegisterTable clients(db->tbClients(), ClientsLayout());
+    EXPECT_EQ(clients.selectAll(), (QStringList{"4 Wheel Haul", "alpha", "Bravo", "Émile Transport",
+                                                "Ökobau AG", "Zeta", "Жук и сын"}));
+}
+
+// A workstation whose role does not own the tables starts normally; the
+// indexes it cannot add are reported once in the log with how to add them.
+TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes)
+{
+    kvtest::ScopedPresenter presenter;
+    {
+        kvtest::SettingsFile settings;
+        pointStoreAtCluster(settings);
+        TfmMain window;
+        ASSERT_TRUE(window.FormCreate());
+    }
+    m_admin->execute(QStringLiteral("DROP ROLE IF EXISTS kvclerk"));
+    m_admin->execute(QStringLiteral("CREATE ROLE kvclerk LOGIN PASSWORD 'clerk-pw'"));
+    {
+        auto db = openProgramDatabase();
+        for (const char* statement :
+             {"DROP INDEX \"Tickets_TICKETNO_idx\"", "DROP INDEX \"Clients_NAME_idx\"",
+              "GRANT ALL ON ALL TABLES IN SCHEMA public TO kvclerk",
+              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO kvclerk"}) {
+            db->execute(QString::fromLatin1(statement));
+        }
+    }
+    Settings = SettingsRecord{};
+    kvtest::SettingsFile settings;
+    pointStoreAtCluster(settings, QStringLiteral("clerk-pw"));
+    settings.store(SettingsKey, {{QStringLiteral("SQLUserName"), QStringLiteral("kvclerk")},
+                                 {QStringLiteral("SQLDatabaseName"), ProgramDatabaseName}});
+    const LogCollector log;
+    {
+        TfmMain window;
+        ASSERT_TRUE(window.FormCreate());
+        EXPECT_TRUE(presenter->records().empty())
+            << presenter->texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(window.database().isOpen());
+        EXPECT_EQ(window.database().parameters().userName, QStringLiteral("kvclerk"));
+        EXPECT_TRUE(window.database().tbTickets().isActive());
+        EXPECT_EQ(window.database().tbTickets().displayLabel(QStringLiteral("CUSTOM1")),
+                  QStringLiteral("Load ref"));
+    }
+    const QStringList reports =
+        LogCollector::lines().filter(QStringLiteral("indexes could not be added"));
+    ASSERT_EQ(reports.size(), 1) << LogCollector::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("must be owner of table")));
+    EXPECT_TRUE(reports.front().contains(QStringLiteral(
+        "CREATE INDEX CONCURRENTLY \"Tickets_TICKETNO_idx\" ON \"Tickets\" (\"TICKETNO\");")));
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("\"Clients_NAME_idx\"")));
+    auto db = openProgramDatabase();
+    db->execute(QStringLiteral("DROP OWNED BY kvclerk"));
+    db.reset();
+    m_admin->execute(QStringLiteral("DROP ROLE kvclerk"));
 }
 
 struct ExistingCase

@@ -4,6 +4,7 @@
 #include "support/db_fixture.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 using namespace kv;
 
@@ -73,19 +74,54 @@ TEST_F(QueryBuilders, EmptyRangeSelectsOnlyEmptyValues)
     EXPECT_EQ(columnValues(clients, QStringLiteral("ACCOUNT")), QStringList{QStringLiteral("E")});
 }
 
-TEST_F(QueryBuilders, WholeListStopsAtTheRowOfZs)
+// The whole-list fills (from "" to a run of z's) read every row, whatever
+// letter a key starts with, in the server's order of the key.
+TEST_F(QueryBuilders, WholeListReadsEveryRowWhateverItsFirstLetter)
 {
-    for (const char* name : {"Bravo", "alpha", "zzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzzz"}) {
-        addClient(QString::fromLatin1(name));
+    const QStringList names{QStringLiteral("Bravo"),           QStringLiteral("alpha"),
+                            QStringLiteral("Ökobau AG"),       QStringLiteral("Émile Transport"),
+                            QStringLiteral("Жук и сын"),       QStringLiteral("4 Wheel Haul"),
+                            QStringLiteral("zzzzzzzzzzzzzzz"), QStringLiteral("zzzzzzzzzzzzzzzz")};
+    for (const QString& name : names) {
+        addClient(name);
     }
-    addClient(QVariant());
+    addClient(QVariant()); // a row without a key is no entry of the list
+    SqlQuery check(db().connectionName(), QStringLiteral("check"));
+    check.setSql(QStringLiteral(
+        "SELECT \"NAME\" FROM \"Clients\" WHERE \"NAME\" IS NOT NULL ORDER BY \"NAME\""));
+    check.open();
+    const QStringList serverOrder = columnValues(check, QStringLiteral("NAME"));
+    ASSERT_EQ(serverOrder.size(), names.size());
+
+    struct Fill
+    {
+        int zs;
+        const char* order;
+    };
+    for (const Fill& fill : {Fill{3, ""}, Fill{15, ""}, Fill{17, "A"}, Fill{20, "D"}}) {
+        SCOPED_TRACE(fill.zs);
+        SqlQuery& clients = db().tbClients();
+        BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), {},
+                        QString(fill.zs, QLatin1Char('z')), QLatin1String(fill.order), {});
+        QStringList expected = serverOrder;
+        if (QLatin1String(fill.order) == QLatin1String("D")) {
+            std::reverse(expected.begin(), expected.end());
+        }
+        EXPECT_EQ(columnValues(clients, QStringLiteral("NAME")), expected);
+    }
+    // A key range that is not a run of z's keeps its upper bound, and an exact
+    // lookup of a key made of z's finds only that key.
     SqlQuery& clients = db().tbClients();
-    BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), {},
-                    QStringLiteral("zzzzzzzzzzzzzzz"), {}, {});
-    // The test cluster sorts in C.UTF-8: capitals before small letters.
+    BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), QStringLiteral("B"),
+                    QStringLiteral("Bz"), {}, {});
+    EXPECT_EQ(columnValues(clients, QStringLiteral("NAME")), QStringList{QStringLiteral("Bravo")});
+    BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"),
+                    QStringLiteral("zzzzzzzzzzzzzzz"), QStringLiteral("zzzzzzzzzzzzzzz"), {}, {});
     EXPECT_EQ(columnValues(clients, QStringLiteral("NAME")),
-              (QStringList{QStringLiteral("Bravo"), QStringLiteral("alpha"),
-                           QStringLiteral("zzzzzzzzzzzzzzz")}));
+              QStringList{QStringLiteral("zzzzzzzzzzzzzzz")});
+    BuildKeyRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("ACCOUNT"), QString(),
+                       QStringLiteral("NAME"), QString(), QStringLiteral("zzz"), {});
+    EXPECT_EQ(clients.recordCount(), names.size());
 }
 
 struct OrderCase

@@ -189,6 +189,51 @@ TEST_F(SharedQuery, RowDeletedByAnotherWorkstationIsReported)
     EXPECT_TRUE(storedClients().isEmpty());
 }
 
+// A lookup is prepared once per connection and then only executed: one round
+// trip each time instead of prepare, execute and deallocate. A save returns its
+// row with the write instead of reading it back.
+TEST_F(SharedQuery, LookupsReuseTheirPreparedStatementAndSavesReadNothingBack)
+{
+    const auto preparedOnServer = [this] {
+        SqlQuery check(db().connectionName(), QStringLiteral("check"));
+        check.setSql(QStringLiteral("SELECT statement FROM pg_prepared_statements "
+                                    "WHERE statement ILIKE '%FROM \"Trucks\"%' ORDER BY 1"));
+        check.open();
+        QStringList statements;
+        for (check.first(); !check.eof(); check.next()) {
+            statements.append(check.text(QStringLiteral("statement")));
+        }
+        return statements;
+    };
+    QStringList sent;
+    db().setStatementObserver([&sent](const QString& statement) { sent.append(statement); });
+    for (const char* rego : {"ABC123", "XYZ789", "ABC123"}) {
+        BuildRangeQuery(db().tbTrucks(), QStringLiteral("Trucks"), QStringLiteral("REGO"),
+                        QLatin1String(rego), QLatin1String(rego), {}, {});
+    }
+    const QStringList prepared = preparedOnServer();
+    EXPECT_EQ(prepared.size(), 1) << prepared.join(u'\n').toStdString();
+
+    sent.clear();
+    SqlQuery& clients = openClients();
+    sent.clear();
+    addClient(clients, QStringLiteral("Acme"), QStringLiteral("A1"));
+    clients.edit();
+    clients.setValue(QStringLiteral("ACCOUNT"), QStringLiteral("A2"));
+    clients.post();
+    ASSERT_EQ(sent.size(), 2) << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent.at(0).startsWith(QStringLiteral("INSERT")));
+    EXPECT_TRUE(sent.at(1).startsWith(QStringLiteral("UPDATE")));
+    EXPECT_EQ(clients.text(QStringLiteral("ACCOUNT")), QStringLiteral("A2"));
+    EXPECT_EQ(storedClients(), QStringList{QStringLiteral("Acme/A2")});
+
+    // A new connection has none of the old statements; lookups prepare afresh.
+    db().open(db().parameters());
+    BuildRangeQuery(db().tbTrucks(), QStringLiteral("Trucks"), QStringLiteral("REGO"),
+                    QStringLiteral("ABC123"), QStringLiteral("ABC123"), {}, {});
+    EXPECT_EQ(preparedOnServer().size(), 1);
+}
+
 TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndNoCrash)
 {
     kvtest::ScopedPresenter presenter;

@@ -7,6 +7,9 @@
 #include "registers/clients_window.h"
 #include "registers/products_window.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 using namespace kv;
@@ -80,6 +83,59 @@ TEST_F(ProductsWindow, SavingKeepsTheStockLevel)
         (QStringList{"Gravel|G2|abc|125.5", "Sand|S1|abc|<null>"}));
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")),
               QStringList{QStringLiteral("PRODUCT ALREADY EXISTS - OVERWRITE WITH NEW DETAILS?")});
+}
+
+// Only the tickets move stock: the grid shows the level but does not let it be
+// typed over, while the other cells of the row stay editable.
+TEST_F(ProductsWindow, StockLevelCannotBeTypedIntoTheGrid)
+{
+    seed(QStringLiteral("Products"), {QStringLiteral("NAME"), QStringLiteral("INSTOCK")},
+         {QStringLiteral("Gravel"), QStringLiteral("125.5")});
+    TfmProducts window(db());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* grid = qobject_cast<QTableView*>(&Control(window, QStringLiteral("DBGrid1")));
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel& model = *grid->model();
+    const auto columnOf = [&](const char* header) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            if (model.headerData(column, Qt::Horizontal).toString() == QLatin1String(header)) {
+                return column;
+            }
+        }
+        return -1;
+    };
+    struct Case
+    {
+        const char* column;
+        bool editable;
+        const char* stored; // NAME|INSTOCK afterwards
+    };
+    for (const Case& c :
+         {Case{"INSTOCK", false, "Gravel|125.5"}, Case{"NAME", true, "Gravel pit|125.5"}}) {
+        SCOPED_TRACE(c.column);
+        const int column = columnOf(c.column);
+        ASSERT_GE(column, 0);
+        const QModelIndex cell = model.index(0, column);
+        EXPECT_EQ(model.flags(cell).testFlag(Qt::ItemIsEditable), c.editable);
+        grid->setFocus();
+        grid->setCurrentIndex(cell);
+        // The operator types over the cell, as the grid allows any key to start an edit.
+        QTest::keyClick(grid, Qt::Key_9);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_EQ(editor != nullptr, c.editable);
+        if (editor) {
+            editor->setText(QStringLiteral("Gravel pit"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(
+            stored(QStringLiteral("Products"), {QStringLiteral("NAME"), QStringLiteral("INSTOCK")}),
+            QStringList{QLatin1String(c.stored)});
+    }
+    EXPECT_TRUE(m_presenter->records().empty());
 }
 
 } // namespace

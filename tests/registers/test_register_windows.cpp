@@ -12,6 +12,7 @@
 #include "support/screenshots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,6 +212,52 @@ TEST_P(RegisterWindow, SaveNewStoresTheBoxesAndEmptiesAllButTheKey)
     auto* grid = qobject_cast<QTableView*>(&Control(*window, QLatin1String(c().grid)));
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 1);
+}
+
+// Text the database cannot store (pasted in, as nobody types it) is refused at
+// the box that holds it, before anything is sent, and nothing is stored.
+TEST_P(RegisterWindow, TextTheDatabaseCannotStoreIsRefusedAtItsBox)
+{
+    std::unique_ptr<QDialog> window = c().open(db());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const BoxCase& second = c().boxes.front();
+    struct Case
+    {
+        QString box;
+        QString caption;
+        QString pasted;
+        QString reason;
+    };
+    const Case cases[] = {
+        {key(), QLatin1String(c().keyCaption), QStringLiteral("K") + QChar(0) + QStringLiteral("1"),
+         QStringLiteral("a NUL character")},
+        {QLatin1String(second.box), QLatin1String(second.caption),
+         QStringLiteral("x") + QChar(0xD83D) + QStringLiteral("y"),
+         QStringLiteral("an incomplete character (U+D83D)")},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.caption.toStdString());
+        const qsizetype shown = m_presenter->texts().size();
+        fill(*window, QStringLiteral("K1"), false);
+        QWidget& box = Control(*window, step.box);
+        box.setFocus();
+        QWidget* typing = QApplication::focusWidget();
+        ASSERT_NE(typing, nullptr);
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(step.pasted);
+        QTest::keyClick(typing, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(BoxText(*window, step.box), step.pasted);
+
+        Click(*window, QStringLiteral("xpButton1"));
+        EXPECT_EQ(m_presenter->texts().mid(shown),
+                  QStringList{QStringLiteral("%1 contains %2, which the database cannot store.\n"
+                                             "Remove it and try again.")
+                                  .arg(step.caption, step.reason)});
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_TRUE(box.hasFocus() || box.isAncestorOf(QApplication::focusWidget()));
+    }
 }
 
 TEST_P(RegisterWindow, SaveWithAnEmptyKeyDoesNothing)

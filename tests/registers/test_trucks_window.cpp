@@ -7,8 +7,10 @@
 #include "register_fixture.h"
 #include "registers/trucks_window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +51,67 @@ protected:
     {
         return *qobject_cast<QComboBox*>(&Control(window, QLatin1String(name)));
     }
+    // A key as the operator's keyboard delivers it: to the completion list
+    // while it is open, else to the control with the focus.
+    static void press(QComboBox& box, Qt::Key key)
+    {
+        QAbstractItemView* list = box.completer()->popup();
+        QTest::keyClick(
+            list->isVisible() ? static_cast<QWidget*>(list) : QApplication::focusWidget(), key);
+    }
+    void showActive(QWidget& window)
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
 };
+
+// Typing the start of an existing key and leaving with Tab keeps what was
+// typed: a new key that begins like an old one can be entered and saved.
+TEST_F(TrucksWindow, TabKeepsTheTypedTextAndANewKeyIsSavedAsTyped)
+{
+    seed(QStringLiteral("Trucks"), {QStringLiteral("REGO"), QStringLiteral("ACCOUNT")},
+         {QStringLiteral("ABC 123"), QStringLiteral("AC01")});
+    TfmTrucks window(db());
+    showActive(window);
+    QComboBox& rego = combo(window, "cbRego");
+    rego.setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("AB"));
+    EXPECT_EQ(rego.currentText(), QStringLiteral("AB"));
+    press(rego, Qt::Key_Tab);
+    EXPECT_EQ(rego.currentText(), QStringLiteral("AB"));
+    EXPECT_NE(QApplication::focusWidget(), rego.lineEdit());
+
+    QComboBox& client = combo(window, "cbClientNAme");
+    client.setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Bell"));
+    press(client, Qt::Key_Tab);
+    EXPECT_EQ(client.currentText(), QStringLiteral("Bell"));
+    EXPECT_EQ(BoxText(window, QStringLiteral("ebAccount")), QString());
+
+    Click(window, QStringLiteral("xpButton1"));
+    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("confirm")).isEmpty());
+    EXPECT_EQ(trucks(), (QStringList{"ABC 123|AC01|<null>", "AB||"}));
+}
+
+// The completion list offers the names that begin with what was typed; only an
+// explicit pick from it (arrow key, Enter) takes one and fills its account.
+TEST_F(TrucksWindow, PickingFromTheCompletionListTakesTheName)
+{
+    TfmTrucks window(db());
+    showActive(window);
+    QComboBox& client = combo(window, "cbClientNAme");
+    client.setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Be"));
+    ASSERT_TRUE(client.completer()->popup()->isVisible());
+    EXPECT_EQ(client.completer()->completionCount(), 1);
+    EXPECT_EQ(client.currentText(), QStringLiteral("Be"));
+    press(client, Qt::Key_Down);
+    press(client, Qt::Key_Return);
+    EXPECT_EQ(client.currentText(), QStringLiteral("Bell Haulage"));
+    EXPECT_EQ(BoxText(window, QStringLiteral("ebAccount")), QStringLiteral("BH02"));
+}
 
 TEST_F(TrucksWindow, HasNoCloseBox)
 {
@@ -131,12 +193,12 @@ TEST_F(TrucksWindow, TypingAClientNameFillsItsAccountExactly)
     struct Case
     {
         const char* typed;
-        const char* shown; // after completion from the list, which minds case
+        const char* shown; // as typed: nothing is completed without a pick
         const char* account;
     };
     const Case cases[] = {{"Bell Haulage", "Bell Haulage", "BH02"},
                           {"acme waste", "acme waste", "LC03"},
-                          {"Acme", "Acme Waste", "AC01"},
+                          {"Acme", "Acme", ""}, // a start of a name is not the name
                           {"Nobody", "Nobody", ""}};
     for (const Case& step : cases) {
         SCOPED_TRACE(step.typed);
@@ -148,7 +210,7 @@ TEST_F(TrucksWindow, TypingAClientNameFillsItsAccountExactly)
     }
 }
 
-TEST_F(TrucksWindow, EnterMovesOnAndTakesTheCompletedClientName)
+TEST_F(TrucksWindow, EnterMovesOnAndTakesAClientNameTypedInFull)
 {
     TfmTrucks window(db());
     window.show();
@@ -158,8 +220,7 @@ TEST_F(TrucksWindow, EnterMovesOnAndTakesTheCompletedClientName)
     SetBoxText(window, QStringLiteral("cbRego"), QStringLiteral("T1"));
     QComboBox& client = combo(window, "cbClientNAme");
     client.setFocus();
-    // "Be" completes to the one name that starts so; Enter takes it.
-    QTest::keyClicks(&client, QStringLiteral("Be"));
+    QTest::keyClicks(&client, QStringLiteral("Bell Haulage"));
     QTest::keyClick(&client, Qt::Key_Return);
     EXPECT_EQ(client.currentText(), QStringLiteral("Bell Haulage"));
     EXPECT_EQ(client.currentIndex(), 1);

@@ -3,13 +3,18 @@
 // in-process poll against the simulator driven from its standard input.
 #include "scale/scale_input.h"
 #include "scale/scale_models.h"
+#include "scale_message_format.h"
 #include "serial_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace kv;
 using kvtest::waitUntil;
@@ -21,13 +26,12 @@ QString tool(const char* name)
     return QDir(qEnvironmentVariable("KELVAMORAN_BUILD_DIR")).filePath(QString::fromLatin1(name));
 }
 
-// The weight the poll publishes for a plain weight: TOLEDO models and the
-// DIGI DS770 put the decimal point after the last digit.
+// The weight the poll publishes for a weight the simulator sends: TOLEDO
+// models and the DIGI DS770 put the decimal point after the last digit, A&D
+// indicators send a sign and leading zeros.
 QString expectedWeight(const QString& model, const QString& weight)
 {
-    const bool point =
-        model.startsWith(QLatin1String("TOLEDO")) || model == QLatin1String("DIGI DS770");
-    return point ? weight + QLatin1Char('.') : weight;
+    return ScaleMessageFormat(*FindScaleModel(model)).publishedWeight(weight);
 }
 
 // A running simulator; its device path is the first line it prints.
@@ -109,6 +113,50 @@ TEST(ScaleEndToEnd, EveryModelReachesTheMonitorsLatestWeight)
     }
 }
 
+// The models whose cut used to stop short: the sign and the whole weight
+// field arrive, so a negative reading stays negative and a road train over
+// 100 t keeps its first digits. TOLEDO frames carry no sign character.
+TEST(ScaleEndToEnd, SignsAndFullWeightFieldsArrive)
+{
+    struct Case
+    {
+        const char* model;
+        const char* weight;
+    };
+    std::vector<Case> cases;
+    for (const char* model : {"AND 4322", "AND 4327", "AND FG", "AND FS", "AND HV", "RINSTROM",
+                              "RANGER 2100", "RANGER 5200", "RANGER 6700", "RICE LAKE", "VISHAY",
+                              "TOLEDO 8510", "TOLEDO 8520", "TOLEDO WILDCAT"}) {
+        cases.push_back({model, "102340"});
+        if (!QLatin1String(model).startsWith(QLatin1String("TOLEDO"))) {
+            cases.push_back({model, "-40"});
+        }
+    }
+    std::vector<std::unique_ptr<Simulator>> simulators;
+    for (const Case& c : cases) {
+        simulators.push_back(std::make_unique<Simulator>(
+            QStringList{QStringLiteral("--model"), QLatin1String(c.model),
+                        QStringLiteral("--weight"), QLatin1String(c.weight)}));
+    }
+    std::vector<std::unique_ptr<QProcess>> monitors;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString device = simulators.at(i)->device();
+        ASSERT_TRUE(device.startsWith(QStringLiteral("/dev/"))) << cases.at(i).model;
+        monitors.push_back(startMonitor(QLatin1String(cases.at(i).model), device));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(std::string(cases.at(i).model) + " " + cases.at(i).weight);
+        const QStringList weights =
+            finishedLines(*monitors.at(i)).filter(QStringLiteral("Latest Weight: "));
+        ASSERT_FALSE(weights.isEmpty());
+        bool number = false;
+        const double weight = weights.last().mid(15).toDouble(&number);
+        EXPECT_TRUE(number) << weights.last().toStdString();
+        EXPECT_EQ(weight, QByteArray(cases.at(i).weight).toDouble())
+            << weights.last().toStdString();
+    }
+}
+
 TEST(ScaleEndToEnd, MonitorCaptureReplaysThroughTheSimulator)
 {
     QTemporaryDir folder;
@@ -122,7 +170,7 @@ TEST(ScaleEndToEnd, MonitorCaptureReplaysThroughTheSimulator)
     }
     QFile recorded(capture);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(recorded.readAll().contains("8642\x20\x20 \r"));
+    EXPECT_TRUE(recorded.readAll().contains("8642KG \r"));
 
     Simulator replay({QStringLiteral("--model"), QStringLiteral("RICE LAKE"),
                       QStringLiteral("--replay"), capture, QStringLiteral("--chunk"),
@@ -132,24 +180,118 @@ TEST(ScaleEndToEnd, MonitorCaptureReplaysThroughTheSimulator)
     EXPECT_TRUE(finishedLines(*monitor).contains(QStringLiteral("Latest Weight: 8642")));
 }
 
-TEST(ScaleEndToEnd, MonitorReportsAnUnknownModelAndAMissingDevice)
+struct ToolRun
 {
+    int status = -1;
+    QString out;
+    QString errors;
+    qint64 milliseconds = 0;
+};
+
+ToolRun runTool(const char* name, const QStringList& arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(tool(name), arguments);
+    EXPECT_TRUE(process.waitForFinished(20000)) << "still running: " << name;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError()), timer.elapsed()};
+}
+
+// The installer's check says what is wrong with its command line, or with the
+// port and why, and its status tells a script whether the check passed.
+TEST(ScaleEndToEnd, MonitorRefusesWhatItCannotCheckAndSaysWhy)
+{
+    const QString models = ScaleModelList().join(QLatin1Char('\n'));
     struct Case
     {
-        QString model;
-        QString device;
-        QString message;
+        QStringList arguments;
+        int status;
+        QString says; // in standard error
     };
-    for (const Case& c :
-         {Case{QStringLiteral("NO SUCH SCALE"), QStringLiteral("/dev/null"),
-               QStringLiteral("Message: No Scale Selected")},
-          Case{QStringLiteral("RINSTROM"), QStringLiteral("/dev/kelvamoran-missing"),
-               QStringLiteral("Message: Unable to Access Serial Port")}}) {
-        const std::unique_ptr<QProcess> monitor = startMonitor(c.model, c.device);
-        ASSERT_TRUE(monitor->waitForFinished(20000));
-        EXPECT_EQ(monitor->exitCode(), 1);
-        EXPECT_TRUE(QString::fromLocal8Bit(monitor->readAllStandardError()).contains(c.message));
+    const Case cases[] = {
+        {{"--model", "NO SUCH SCALE", "--device", "/dev/null"}, 2, models},
+        {{"--device", "/dev/null"}, 2, models},
+        {{"--model", "RINSTROM", "--device", "/dev/null", "--seconds", "abc"},
+         2,
+         QStringLiteral("--seconds takes a number")},
+        {{"--model", "RINSTROM", "--device", "/dev/null", "--seconds", "-1"},
+         2,
+         QStringLiteral("--seconds takes a number")},
+        {{"--model", "RINSTROM", "--device", "/dev/kelvamoran-missing"},
+         1,
+         QStringLiteral("Message: Unable to Access Serial Port\nReason: Unable to open com port "
+                        "(No such file or directory, error 2)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ToolRun run = runTool("kelvamoran-scale-monitor", c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.errors.contains(c.says)) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("win error")));
     }
+    const ToolRun list = runTool("kelvamoran-scale-monitor", {QStringLiteral("--list")});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.trimmed(), models);
+}
+
+TEST(ScaleEndToEnd, MonitorStopsAfterADecimalNumberOfSeconds)
+{
+    Simulator simulator({QStringLiteral("--model"), QStringLiteral("RINSTROM")});
+    const ToolRun run =
+        runTool("kelvamoran-scale-monitor",
+                {QStringLiteral("--model"), QStringLiteral("RINSTROM"), QStringLiteral("--device"),
+                 simulator.device(), QStringLiteral("--seconds"), QStringLiteral("1.5")});
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_GE(run.milliseconds, 1400);
+    EXPECT_LT(run.milliseconds, 10000);
+}
+
+// Commands that make no sense get a short usage line and change nothing.
+TEST(ScaleEndToEnd, SimulatorRefusesNonsenseCommands)
+{
+    QProcess simulator;
+    simulator.start(tool("kelvamoran-scale-sim"),
+                    {QStringLiteral("--model"), QStringLiteral("RINSTROM"),
+                     QStringLiteral("--weight"), QStringLiteral("100"), QStringLiteral("--seconds"),
+                     QStringLiteral("30")});
+    ASSERT_TRUE(simulator.waitForStarted(5000));
+    const QByteArray commands[] = {"weight foo", "garbage -5", "interval -1", "motion maybe",
+                                   "split x",    "frobnicate", "200"};
+    QString errors;
+    for (const QByteArray& command : commands) {
+        simulator.write(command + '\n');
+    }
+    simulator.write("quit\n");
+    ASSERT_TRUE(simulator.waitForFinished(10000));
+    EXPECT_EQ(simulator.exitCode(), 0);
+    errors = QString::fromLocal8Bit(simulator.readAllStandardError());
+    EXPECT_EQ(errors.count(QStringLiteral("usage: ")), 6) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("weight 200"))) << errors.toStdString();
+}
+
+// Nobody reading the line: the simulator does not store up old messages for
+// the next reader, as a real indicator's line would not.
+TEST(ScaleEndToEnd, SimulatorDoesNotPileUpMessagesBeforeAReaderAttaches)
+{
+    Simulator simulator({QStringLiteral("--model"), QStringLiteral("AND 4327"),
+                         QStringLiteral("--interval"), QStringLiteral("10")});
+    const QString device = simulator.device();
+    ASSERT_FALSE(device.isEmpty());
+    waitUntil([] { return false; }, 1500); // 150 messages of 18 bytes, had they been kept
+    QFile line(device);
+    ASSERT_TRUE(line.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    const int fd = line.handle();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    char waiting[8192];
+    const ssize_t queued = ::read(fd, waiting, sizeof waiting);
+    EXPECT_GT(queued, 0);
+    EXPECT_LE(queued, 512);
 }
 
 // The program's poll in this process against a simulator steered from its
@@ -159,6 +301,7 @@ class PollAgainstSimulator : public ::testing::Test
 protected:
     void start(const QString& model)
     {
+        m_model = model;
         m_simulator = std::make_unique<Simulator>(QStringList{
             QStringLiteral("--model"), model, QStringLiteral("--weight"), QStringLiteral("100")});
         const QString device = m_simulator->device();
@@ -172,9 +315,11 @@ protected:
     }
     bool weightBecomes(const QString& weight, int milliseconds = 3000)
     {
-        return waitUntil([&] { return m_input.LatestWeight() == weight; }, milliseconds);
+        const QString published = expectedWeight(m_model, weight);
+        return waitUntil([&] { return m_input.LatestWeight() == published; }, milliseconds);
     }
 
+    QString m_model;
     kvtest::SettingsFile m_settings;
     std::unique_ptr<Simulator> m_simulator;
     ScaleInput m_input;

@@ -236,4 +236,20 @@ TEST_F(DiagnosticsWindow, ShowsTheLinesAndTheLatestWeightWhileOpen)
     EXPECT_FALSE(window.scaleInput().diagnosticsVisible());
 }
 
+// Left open all day, the list keeps only the latest lines.
+TEST_F(DiagnosticsWindow, KeepsOnlyTheLatestLines)
+{
+    TfmUDF window(nullptr);
+    window.show();
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("lbData"));
+    ASSERT_NE(list, nullptr);
+    const int sent = TfmUDF::MostLines + 25;
+    for (int i = 0; i < sent; ++i) {
+        emit window.scaleInput().diagnosticLine(QStringLiteral("Data Read: %1").arg(i));
+    }
+    ASSERT_EQ(list->count(), 10000);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Data Read: 25"));
+    EXPECT_EQ(list->item(list->count() - 1)->text(), QStringLiteral("Data Read: %1").arg(sent - 1));
+}
+
 } // namespace

@@ -53,8 +53,10 @@ TEST_F(SerialPortTest, OpenOnMissingDeviceRaisesCodeOneWithThePlatformNumber)
     const EComPort error = raised([&] { m_port.Open(); });
     EXPECT_EQ(error.Code(), 1);
     EXPECT_EQ(error.WinCode(), ENOENT);
+    // The system's own words for the number, not a Windows error code.
     EXPECT_EQ(error.message(),
-              QStringLiteral("Unable to open com port (win error code: %1)").arg(ENOENT));
+              QStringLiteral("Unable to open com port (No such file or directory, error %1)")
+                  .arg(ENOENT));
     EXPECT_FALSE(m_port.Connected());
 }
 
@@ -220,8 +222,9 @@ TEST_F(SerialPortTest, PseudoTerminalRefusesWhatItCannotDo)
         const EComPort error = raised(refusal.call);
         EXPECT_EQ(error.Code(), refusal.code);
         EXPECT_GT(error.WinCode(), 0);
-        EXPECT_TRUE(
-            error.message().endsWith(QStringLiteral(" (win error code: %1)").arg(error.WinCode())));
+        EXPECT_TRUE(error.message().endsWith(QStringLiteral(", error %1)").arg(error.WinCode())))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("win error")));
     }
     EXPECT_TRUE(m_port.Connected());
 }
@@ -273,6 +276,30 @@ TEST_P(SerialPortEvents, ReceivedCharactersReachOnRxCharOnTheChosenThread)
     EXPECT_EQ(onMainThread.load(), GetParam() != TSyncMethod::smNone);
     m_port.Close();
     EXPECT_FALSE(m_port.EventThreadRunning());
+}
+
+// A handler that throws (a hang-up makes the port's queries throw inside one)
+// is reported like any escaped error, and the next events still arrive.
+TEST_P(SerialPortEvents, AHandlerThatThrowsOnceIsReportedAndEventsKeepComing)
+{
+    QStringList messages;
+    SetPresenter(std::make_unique<kvtest::RecordingPresenter>(messages));
+    m_port.setSyncMethod(GetParam());
+    std::atomic<int> calls{0};
+    m_port.setOnRxChar([&](TSerialPort&, int) {
+        if (++calls == 1) {
+            throw EComPort::CreateNoWinCode(10);
+        }
+    });
+    m_port.Open();
+    m_line.send(QByteArrayLiteral("a"));
+    ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{EComPort::CodeText(10)});
+    m_line.send(QByteArrayLiteral("b"));
+    EXPECT_TRUE(waitUntil([&] { return calls.load() >= 2; }));
+    m_port.Close();
+    EXPECT_FALSE(m_port.EventThreadRunning());
+    SetPresenter(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncMethods, SerialPortEvents,

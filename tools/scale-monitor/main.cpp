@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -22,6 +23,16 @@ void onSignal(int)
 {
     interrupted = true;
 }
+
+void printModels(FILE* to)
+{
+    for (const QString& name : kv::ScaleModelList()) {
+        std::fprintf(to, "%s\n", name.toLocal8Bit().constData());
+    }
+}
+
+// Status 2: the command line itself is wrong.
+constexpr int UsageError = 2;
 
 } // namespace
 
@@ -47,19 +58,35 @@ int main(int argc, char** argv)
         {QStringLiteral("raw"),
          QStringLiteral("Also record the received bytes to this capture file."),
          QStringLiteral("FILE")},
+        {QStringLiteral("list"), QStringLiteral("Print the model names and exit.")},
     });
     parser.process(app);
 
+    if (parser.isSet(QStringLiteral("list"))) {
+        printModels(stdout);
+        return 0;
+    }
     const QString model = parser.value(QStringLiteral("model"));
     const QString device = parser.value(QStringLiteral("device"));
+    if (!kv::FindScaleModel(model)) {
+        // Polling with an empty profile would only print nothing and look fine.
+        std::fprintf(stderr,
+                     model.isEmpty() ? "--model is required; the models are:\n"
+                                     : "\"%s\" is not a model; the models are:\n",
+                     model.toLocal8Bit().constData());
+        printModels(stderr);
+        return UsageError;
+    }
     if (device.isEmpty()) {
         std::fprintf(stderr, "--device is required\n");
-        return 2;
+        return UsageError;
     }
-    if (!kv::FindScaleModel(model)) {
-        std::fprintf(stderr,
-                     "\"%s\" is not a model the program knows; the set-up applies nothing.\n",
-                     model.toLocal8Bit().constData());
+    bool secondsOk = false;
+    const double seconds = parser.value(QStringLiteral("seconds")).toDouble(&secondsOk);
+    if (!secondsOk || !std::isfinite(seconds) || seconds < 0) {
+        std::fprintf(stderr, "--seconds takes a number of seconds (decimals allowed), not \"%s\"\n",
+                     parser.value(QStringLiteral("seconds")).toLocal8Bit().constData());
+        return UsageError;
     }
     const QString baud = parser.value(QStringLiteral("baud"));
     static const QStringList accepted = {QStringLiteral("38400"), QStringLiteral("19200"),
@@ -102,7 +129,11 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!input.tmScale().isActive()) {
-        return 1; // the set-up has said why
+        // The set-up has said what failed; the system says why.
+        if (!input.OpenFailure().isEmpty()) {
+            std::fprintf(stderr, "Reason: %s\n", input.OpenFailure().toLocal8Bit().constData());
+        }
+        return 1;
     }
 
     std::signal(SIGINT, onSignal);
@@ -114,9 +145,11 @@ int main(int argc, char** argv)
         }
     });
     watch.start(50);
-    const int seconds = parser.value(QStringLiteral("seconds")).toInt();
     if (seconds > 0) {
-        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), &app,
+                           [] { QCoreApplication::exit(0); });
     }
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // A port that failed while being watched is a failed check.
+    return status == 0 && app.failed() ? 1 : status;
 }

@@ -15,6 +15,7 @@ bool MonitorApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Error: %s\n", ExceptionText(error).toLocal8Bit().constData());
         std::fflush(stderr);
+        m_failed = true;
         return false;
     }
 }

@@ -13,6 +13,11 @@ class MonitorApplication final : public QCoreApplication
 public:
     MonitorApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+    // Whether an error escaped the poll (the port failed while watched).
+    bool failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
 };
 
 } // namespace kv

@@ -1,6 +1,7 @@
 // kelvamoran-scale-sim: emulates a scale indicator of one catalogue model on a
 // pseudo-terminal (its path is printed on the first line of standard output)
 // or on a serial device, for testing a site or the program without a truck.
+#include "command_reader.h"
 #include "scale/scale_models.h"
 #include "scale_simulator.h"
 #include "simulator_line.h"
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <thread>
 
 namespace {
 
@@ -20,31 +18,6 @@ void say(const QString& text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-}
-
-// Standard input is read on a thread of its own, so the line keeps running
-// while nothing is typed; each line is handed to the simulator.
-void readCommands(kv::ScaleSimulator* simulator)
-{
-    std::thread([simulator] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            const QString text = QString::fromLocal8Bit(line.c_str());
-            QMetaObject::invokeMethod(
-                simulator,
-                [simulator, text] {
-                    if (text.trimmed().compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
-                        QCoreApplication::exit(0);
-                        return;
-                    }
-                    const QString reply = simulator->command(text);
-                    if (!reply.isEmpty()) {
-                        say(reply);
-                    }
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
 }
 
 } // namespace
@@ -124,9 +97,15 @@ int main(int argc, char** argv)
         simulator.startReplay(capture.readAll(), parser.value(QStringLiteral("chunk")).toInt(),
                               !parser.isSet(QStringLiteral("once")));
     }
-    const int seconds = parser.value(QStringLiteral("seconds")).toInt();
+    bool secondsOk = false;
+    const double seconds = parser.value(QStringLiteral("seconds")).toDouble(&secondsOk);
+    if (!secondsOk || !(seconds >= 0) || seconds > 1e6) {
+        say(QStringLiteral("--seconds takes a number of seconds (decimals allowed)."));
+        return 2;
+    }
     if (seconds > 0) {
-        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(static_cast<int>(seconds * 1000), &app,
+                           [] { QCoreApplication::exit(0); });
     }
 
     std::printf("%s\n", devicePath.toLocal8Bit().constData());
@@ -134,6 +113,18 @@ int main(int argc, char** argv)
     say(QStringLiteral("%1 on %2%3")
             .arg(model->Name, devicePath,
                  simulator.pollDriven() ? QStringLiteral(", answering polls") : QString()));
-    readCommands(&simulator);
+    // Made after the simulator, so it is stopped and joined before the simulator goes.
+    kv::CommandReader commands;
+    QObject::connect(
+        &commands, &kv::CommandReader::commandLine, &simulator, [&simulator](const QString& text) {
+            if (text.trimmed().compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            const QString reply = simulator.command(text);
+            if (!reply.isEmpty()) {
+                say(reply);
+            }
+        });
     return QCoreApplication::exec();
 }

@@ -26,6 +26,9 @@ public:
     QString publishedWeight(const QString& weight) const;
 
 private:
+    // The maker's own frame for the models whose weight carries a sign character.
+    std::optional<QByteArray> signedMessage(const QString& weight, bool motion) const;
+
     const ScaleModel& m_model;
 };
 

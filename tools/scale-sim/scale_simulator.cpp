@@ -3,11 +3,37 @@
 #include "simulator_line.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace kv {
 
 namespace {
 constexpr char ENQ = 5, ACK = 6, DC1 = 17;
+constexpr int MostNoise = 1 << 20;
+
+const QString Usage = QStringLiteral(
+    "usage: WEIGHT | weight WEIGHT | motion on|off | garbage [BYTES] | split [MS] | stop | "
+    "start | interval MS | quit");
+
+// A count the command takes: digits only, within [least, most].
+std::optional<int> countOf(const QString& text, int least, int most)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    if (!digits.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    const int value = text.toInt();
+    if (value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool isWeight(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(text).hasMatch();
+}
 } // namespace
 
 ScaleSimulator::ScaleSimulator(const ScaleModel& model, SimulatorLine& line, QObject* parent)
@@ -28,7 +54,8 @@ void ScaleSimulator::setInterval(int milliseconds)
 
 bool ScaleSimulator::setWeight(const QString& weight)
 {
-    if (!m_format.message(weight, false)) {
+    // A weight is a number; anything else would go into the frame as it is.
+    if (!isWeight(weight) || !m_format.message(weight, false)) {
         return false;
     }
     m_weight = weight;
@@ -90,8 +117,12 @@ void ScaleSimulator::sendMessage()
     if (m_splitPause > 0) {
         const qsizetype half = message->size() / 2;
         m_line.write(message->left(half));
-        QTimer::singleShot(m_splitPause, this,
-                           [this, rest = message->mid(half)] { m_line.write(rest); });
+        // No whole message may come between the halves: the pace waits.
+        m_timer.stop();
+        QTimer::singleShot(m_splitPause, this, [this, rest = message->mid(half)] {
+            m_line.write(rest);
+            m_timer.start();
+        });
         m_splitPause = 0;
         return;
     }
@@ -120,45 +151,63 @@ QString ScaleSimulator::command(const QString& line)
     }
     const QString verb = words.at(0).toLower();
     const QString argument = words.size() > 1 ? words.at(1) : QString();
-    bool numeric = false;
-    argument.toInt(&numeric);
+    if (words.size() > 2) {
+        return Usage;
+    }
     if (verb == QLatin1String("weight") || verb == QLatin1String("w")) {
+        if (!isWeight(argument)) {
+            return Usage;
+        }
         return setWeight(argument) ? QStringLiteral("weight %1").arg(argument)
-                                   : QStringLiteral("weight does not fit the %1 field of %2")
+                                   : QStringLiteral("weight must be a number that fits the %1 "
+                                                    "digits of %2")
                                          .arg(m_format.weightWidth())
                                          .arg(m_model.Name);
     }
     if (verb == QLatin1String("motion")) {
-        setMotion(argument.toLower() != QLatin1String("off"));
-        return QStringLiteral("motion %1")
-            .arg(m_motion ? QStringLiteral("on") : QStringLiteral("off"));
+        const QString state = argument.toLower();
+        if (state != QLatin1String("on") && state != QLatin1String("off")) {
+            return Usage;
+        }
+        setMotion(state == QLatin1String("on"));
+        return QStringLiteral("motion %1").arg(state);
     }
     if (verb == QLatin1String("garbage")) {
-        const int count = numeric ? argument.toInt() : 64;
-        sendGarbage(count);
-        return QStringLiteral("sent %1 bytes of noise").arg(count);
+        const std::optional<int> count =
+            argument.isEmpty() ? std::optional<int>(64) : countOf(argument, 1, MostNoise);
+        if (!count) {
+            return Usage;
+        }
+        sendGarbage(*count);
+        return QStringLiteral("sent %1 bytes of noise").arg(*count);
     }
     if (verb == QLatin1String("split")) {
-        splitNext(numeric ? argument.toInt() : 300);
+        const std::optional<int> pause =
+            argument.isEmpty() ? std::optional<int>(300) : countOf(argument, 1, 60000);
+        if (!pause) {
+            return Usage;
+        }
+        splitNext(*pause);
         return QStringLiteral("next message split");
     }
-    if (verb == QLatin1String("stop")) {
-        setSending(false);
-        return QStringLiteral("stopped");
+    if ((verb == QLatin1String("stop") || verb == QLatin1String("start")) && argument.isEmpty()) {
+        setSending(verb == QLatin1String("start"));
+        return verb == QLatin1String("start") ? QStringLiteral("sending")
+                                              : QStringLiteral("stopped");
     }
-    if (verb == QLatin1String("start")) {
-        setSending(true);
-        return QStringLiteral("sending");
-    }
-    if (verb == QLatin1String("interval") && numeric) {
-        setInterval(argument.toInt());
-        return QStringLiteral("interval %1 ms").arg(argument);
+    if (verb == QLatin1String("interval")) {
+        const std::optional<int> pace = countOf(argument, 1, 3600000);
+        if (!pace) {
+            return Usage;
+        }
+        setInterval(*pace);
+        return QStringLiteral("interval %1 ms").arg(*pace);
     }
     // A bare weight, such as "12345" or "-20".
     if (words.size() == 1 && setWeight(words.at(0))) {
         return QStringLiteral("weight %1").arg(words.at(0));
     }
-    return QStringLiteral("unknown command: %1").arg(line.trimmed());
+    return Usage;
 }
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -84,6 +85,14 @@ void SimulatorLine::write(const QByteArray& bytes)
         return;
     }
 #ifndef Q_OS_WIN
+    // With no reader on the other end, what is sent would pile up in the
+    // terminal's queue and reach the next reader as kilobytes of old weights.
+    // A real line loses what nobody reads; so does this one.
+    constexpr int MostQueued = 256;
+    int queued = 0;
+    if (::ioctl(m_slave, FIONREAD, &queued) == 0 && queued > MostQueued) {
+        return;
+    }
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace kv {
+
+class Database;
+
+// Exit statuses, so that scripts and service managers can tell a start that
+// failed from a normal end.
+constexpr int ExitNoConnection = 2;    // nothing connected; the program ended at start
+constexpr int ExitWithoutDatabase = 3; // the program ran and ended without a database
+
+// The status of a run whose message loop ended normally.
+int ExitStatusAtEnd(const Database& database);
+
+} // namespace kv
