@@ -112,6 +112,8 @@ std::vector<IndexDefinition> makeIndexes()
         index(QStringLiteral("Products"), {QStringLiteral("NAME")}),
         index(QStringLiteral("Items"), {QStringLiteral("Name")}),
         index(QStringLiteral("Itemtransactions"), {QStringLiteral("Date")}),
+        // Finding the next free receipt number reads the used ones.
+        index(QStringLiteral("Itemtransactions"), {QStringLiteral("Receiptno")}),
     };
 }
 
