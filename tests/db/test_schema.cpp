@@ -137,7 +137,7 @@ TEST_F(Schema, HotkeysHoldTwentySevenNumberedRows)
 
 TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 11); // the keys and the search indexes
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12); // the keys and the search indexes
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
