@@ -6,6 +6,8 @@
 #include "app/splash_window.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "app/command_line_session.h"
+#include "reports/report_command.h"
 #include "scale/scale_diagnostics_window.h"
 #include "ui/presenter.h"
 
@@ -15,6 +17,11 @@
 
 int main(int argc, char** argv)
 {
+    // Reports for scheduled jobs: no splash, no main window.
+    if (kv::IsReportCommand(argc, argv)) {
+        return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
+    }
+
     kv::Application app(argc, argv);
     QApplication::setApplicationName(kv::ApplicationTitleFor(QApplication::applicationFilePath()));
     kv::StartDirectory = QDir::currentPath() + QDir::separator();

@@ -13,6 +13,7 @@
 #include "registers/products_window.h"
 #include "registers/trucks_window.h"
 #include "reports/printer_index.h"
+#include "reports/report_window.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "ui/colors.h"
@@ -79,7 +80,8 @@ void TfmMain::buildMenu()
     addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"),
              false);
     addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
-    addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
+    QAction* reports = addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), true);
+    connect(reports, &QAction::triggered, this, &TfmMain::Exit1Click);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("TicketDatabase1"));
     databases->menuAction()->setObjectName(QStringLiteral("TicketDatabase1"));
@@ -246,6 +248,12 @@ void TfmMain::ProductEntryandEditing1Click()
 {
     TfmProducts products(*m_database, this);
     products.exec();
+}
+
+void TfmMain::Exit1Click()
+{
+    TfmReport reports(*m_database, this);
+    reports.exec();
 }
 
 void TfmMain::Help1Click()

@@ -1,0 +1,58 @@
+#include "report_values.h"
+
+#include "config/settings.h"
+#include "core/errors.h"
+#include "core/shared_state.h"
+
+#include <QLocale>
+
+namespace kv {
+
+std::optional<double> ReadNumber(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return NumberFromText(text);
+}
+
+double RequireNumber(const QString& text, const QString& where)
+{
+    if (text.trimmed().isEmpty()) {
+        return 0.0;
+    }
+    if (const std::optional<double> value = NumberFromText(text)) {
+        return *value;
+    }
+    throw ConversionError(
+        QStringLiteral("'%1' is not a valid floating point value (%2)").arg(text, where));
+}
+
+QString FormatAmount(double value)
+{
+    return QString::asprintf("%0.2f", value);
+}
+
+QString FormatWeight(double value, const QString& units)
+{
+    return WeightFormatFor(units) == QLatin1String("%0.2f") ? QString::asprintf("%0.2f", value)
+                                                             : QString::asprintf("%0.0f", value);
+}
+
+QString ShortTicketDate(const QString& yyyymmdd)
+{
+    return yyyymmdd.mid(6, 2) + QLatin1Char('/') + yyyymmdd.mid(4, 2) + QLatin1Char('/') +
+           yyyymmdd.mid(2, 2);
+}
+
+QString TitleDate(const QDate& date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString StoredDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace kv
