@@ -1,12 +1,12 @@
 #pragma once
 
+#include "db/database.h"
+
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 namespace kv {
-
-class Database;
 
 // Opens the database the way a normal start would, without windows; null when it cannot.
 using CommandLineSessionOpener = std::function<std::unique_ptr<Database>(const QStringList&)>;
