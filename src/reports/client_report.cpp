@@ -1,5 +1,6 @@
 #include "config/settings.h"
 #include "db/quote_identifier.h"
+#include "number_reader.h"
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
@@ -90,6 +91,7 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
         if (request.detailed) {
             document.addColumns(TicketDetailRow::headings(), TicketDetailRow::ClientPositions);
         }
+        const NumberReader numbers;
         const bool allGoods = request.product == QLatin1String("All");
         ReportRows rows(db, ticketsStatement(),
                         {request.client, StoredDate(request.from), StoredDate(request.to)},
@@ -102,14 +104,16 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
             const QString ticket = rows.text(2);
             if (const auto entry = entryOf.constFind(goodsName); entry != entryOf.constEnd()) {
                 GoodsEntry& totals = goods[*entry];
-                const double net =
-                    RequireNumber(rows.text(5), QStringLiteral("net of ticket %1").arg(ticket));
+                const double net = numbers.require(rows.text(5), [&] {
+                    return QStringLiteral("net of ticket %1").arg(ticket);
+                });
                 totals.weight += rows.text(6) == QLatin1String("O") ? -net : net;
-                totals.value += RequireNumber(rows.text(7),
-                                              QStringLiteral("value of ticket %1").arg(ticket));
+                totals.value += numbers.require(rows.text(7), [&] {
+                    return QStringLiteral("value of ticket %1").arg(ticket);
+                });
             }
             if (request.detailed) {
-                const QStringList texts = TicketDetailRow::texts(rows, 0);
+                const QStringList texts = TicketDetailRow::texts(rows, 0, numbers);
                 document.addColumns(texts, TicketDetailRow::ClientPositions,
                                     TicketDetailRow::csvDetail(texts));
             }

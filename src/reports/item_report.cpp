@@ -1,4 +1,5 @@
 #include "db/quote_identifier.h"
+#include "number_reader.h"
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
@@ -87,14 +88,17 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
     std::array<double, 5> payTotals{};
     double takings = 0.0;
     double tax = 0.0;
+    const NumberReader numbers;
     ReportRows rows(db, transactionsStatement(),
                     {StoredDate(request.from), StoredDate(request.to)}, progress);
     while (rows.next()) {
-        const QString where = QStringLiteral("sale of %1 on receipt %2").arg(rows.text(0),
-                                                                            rows.text(5));
-        const double price = RequireNumber(rows.text(1), QStringLiteral("price of ") + where);
+        const auto where = [&rows](const char* figure) {
+            return QStringLiteral("%1 of sale of %2 on receipt %3")
+                .arg(QLatin1String(figure), rows.text(0), rows.text(5));
+        };
+        const double price = numbers.require(rows.text(1), [&] { return where("price"); });
         takings += price;
-        tax += RequireNumber(rows.text(2), QStringLiteral("tax of ") + where);
+        tax += numbers.require(rows.text(2), [&] { return where("tax"); });
         if (const qsizetype type = payTypes.indexOf(rows.text(3)); type >= 0) {
             payTotals[static_cast<std::size_t>(type)] += price;
         }

@@ -44,3 +44,12 @@ QString ReportRows::text(int field) const
 }
 
 } // namespace kv
+
+namespace kv {
+
+int ReportRows::integer(int field) const
+{
+    return m_query.value(field).toInt();
+}
+
+} // namespace kv

@@ -23,6 +23,7 @@ public:
     bool next();
     // The field as text; NULL reads as the empty text.
     QString text(int field) const;
+    int integer(int field) const;
 
     static constexpr int ProgressStep = 2000;
 

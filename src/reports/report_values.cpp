@@ -1,32 +1,11 @@
 #include "report_values.h"
 
 #include "config/settings.h"
-#include "core/errors.h"
 #include "core/shared_state.h"
 
 #include <QLocale>
 
 namespace kv {
-
-std::optional<double> ReadNumber(const QString& text)
-{
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return NumberFromText(text);
-}
-
-double RequireNumber(const QString& text, const QString& where)
-{
-    if (text.trimmed().isEmpty()) {
-        return 0.0;
-    }
-    if (const std::optional<double> value = NumberFromText(text)) {
-        return *value;
-    }
-    throw ConversionError(
-        QStringLiteral("'%1' is not a valid floating point value (%2)").arg(text, where));
-}
 
 QString FormatAmount(double value)
 {

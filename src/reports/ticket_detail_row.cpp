@@ -1,6 +1,7 @@
 #include "ticket_detail_row.h"
 
 #include "config/settings.h"
+#include "number_reader.h"
 #include "report_rows.h"
 #include "report_values.h"
 
@@ -28,11 +29,11 @@ QStringList TicketDetailRow::headings()
             Settings.CustomLabel[2], Settings.CustomLabel[3]};
 }
 
-QStringList TicketDetailRow::texts(const ReportRows& rows, int first)
+QStringList TicketDetailRow::texts(const ReportRows& rows, int first, const NumberReader& numbers)
 {
     const QString ticket = rows.text(first + 2);
-    const double value =
-        RequireNumber(rows.text(first + 7), QStringLiteral("value of ticket %1").arg(ticket));
+    const double value = numbers.require(
+        rows.text(first + 7), [&] { return QStringLiteral("value of ticket %1").arg(ticket); });
     return {ShortTicketDate(rows.text(first)),
             rows.text(first + 1).left(5),
             ticket,

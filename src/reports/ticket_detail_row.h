@@ -5,6 +5,7 @@
 
 namespace kv {
 
+class NumberReader;
 class ReportRows;
 
 // The row the client and goods reports write for each ticket, and its headings.
@@ -15,7 +16,7 @@ struct TicketDetailRow
     static QStringList headings(); // "Date", ..., the first three custom captions
     // The row of the ticket whose columns() start at field first. The value must
     // be a number (empty counts 0), else ConversionError.
-    static QStringList texts(const ReportRows& rows, int first);
+    static QStringList texts(const ReportRows& rows, int first, const NumberReader& numbers);
     // The CSV header of reports made of these rows and product totals.
     static QStringList csvHeader();
     // A detail row as a CSV record.
