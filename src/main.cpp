@@ -1,12 +1,12 @@
 // Entry sequence: splash window, optional start-up pause, main window and the
 // windows that live for the whole run, then the message loop.
 #include "app/application.h"
+#include "app/command_line_session.h"
 #include "app/console_presenter.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
-#include "app/command_line_session.h"
 #include "reports/report_command.h"
 #include "scale/scale_diagnostics_window.h"
 #include "ui/presenter.h"

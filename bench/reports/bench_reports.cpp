@@ -114,9 +114,9 @@ QString groupByStatement(const QString& table, const QString& key, const QString
 {
     const QString weight = QStringLiteral("abs(NULLIF(t.\"SECONDWGT\", '')::numeric - "
                                           "COALESCE(NULLIF(t.\"FIRSTWGT\", ''), '0')::numeric)");
-    const QString sign = signedByDirection
-                             ? QStringLiteral("CASE WHEN t.\"DIRECTION\" = 'O' THEN -1 ELSE 1 END * ")
-                             : QString();
+    const QString sign =
+        signedByDirection ? QStringLiteral("CASE WHEN t.\"DIRECTION\" = 'O' THEN -1 ELSE 1 END * ")
+                          : QString();
     return QStringLiteral("SELECT p.%1, sum(%2%3), sum(NULLIF(t.\"PRICETOPAY\", '')::numeric) "
                           "FROM %4 p JOIN \"Tickets\" t ON t.%5 = p.%1 WHERE t.\"DATE\" BETWEEN "
                           "? AND ? GROUP BY p.%1 ORDER BY p.%1")

@@ -56,7 +56,8 @@ QString ticketsStatement()
         columns << QuoteIdentifier(column);
     }
     const QString date = QuoteIdentifier(QStringLiteral("DATE"));
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 BETWEEN ? AND ? ORDER BY %4, serial")
+    return QStringLiteral(
+               "SELECT %1 FROM %2 WHERE %3 = ? AND %4 BETWEEN ? AND ? ORDER BY %4, serial")
         .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(QStringLiteral("Tickets")),
              QuoteIdentifier(QStringLiteral("CLIENTNAME")), date);
 }
@@ -104,13 +105,11 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
             const QString ticket = rows.text(2);
             if (const auto entry = entryOf.constFind(goodsName); entry != entryOf.constEnd()) {
                 GoodsEntry& totals = goods[*entry];
-                const double net = numbers.require(rows.text(5), [&] {
-                    return QStringLiteral("net of ticket %1").arg(ticket);
-                });
+                const double net = numbers.require(
+                    rows.text(5), [&] { return QStringLiteral("net of ticket %1").arg(ticket); });
                 totals.weight += rows.text(6) == QLatin1String("O") ? -net : net;
-                totals.value += numbers.require(rows.text(7), [&] {
-                    return QStringLiteral("value of ticket %1").arg(ticket);
-                });
+                totals.value += numbers.require(
+                    rows.text(7), [&] { return QStringLiteral("value of ticket %1").arg(ticket); });
             }
             if (request.detailed) {
                 const QStringList texts = TicketDetailRow::texts(rows, 0, numbers);

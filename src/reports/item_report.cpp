@@ -48,12 +48,10 @@ std::vector<ItemEntry> itemTable(Database& db)
 
 QString transactionsStatement()
 {
-    const QStringList columns{QuoteIdentifier(QStringLiteral("Item")),
-                              QuoteIdentifier(QStringLiteral("Price")),
-                              QuoteIdentifier(QStringLiteral("Tax")),
-                              QuoteIdentifier(QStringLiteral("Paytype")),
-                              QuoteIdentifier(QStringLiteral("Pricetype")),
-                              QuoteIdentifier(QStringLiteral("Receiptno"))};
+    const QStringList columns{
+        QuoteIdentifier(QStringLiteral("Item")),      QuoteIdentifier(QStringLiteral("Price")),
+        QuoteIdentifier(QStringLiteral("Tax")),       QuoteIdentifier(QStringLiteral("Paytype")),
+        QuoteIdentifier(QStringLiteral("Pricetype")), QuoteIdentifier(QStringLiteral("Receiptno"))};
     const QString date = QuoteIdentifier(QStringLiteral("Date"));
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN ? AND ? ORDER BY %3, %4, serial")
         .arg(columns.join(QStringLiteral(", ")),
@@ -89,8 +87,8 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
     double takings = 0.0;
     double tax = 0.0;
     const NumberReader numbers;
-    ReportRows rows(db, transactionsStatement(),
-                    {StoredDate(request.from), StoredDate(request.to)}, progress);
+    ReportRows rows(db, transactionsStatement(), {StoredDate(request.from), StoredDate(request.to)},
+                    progress);
     while (rows.next()) {
         const auto where = [&rows](const char* figure) {
             return QStringLiteral("%1 of sale of %2 on receipt %3")

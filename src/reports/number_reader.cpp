@@ -27,9 +27,7 @@ bool isPlainDecimal(QStringView text)
 
 } // namespace
 
-NumberReader::NumberReader()
-    : m_pointIsDecimal(m_locale.decimalPoint() == QLatin1String("."))
-{}
+NumberReader::NumberReader() : m_pointIsDecimal(m_locale.decimalPoint() == QLatin1String(".")) {}
 
 std::optional<double> NumberReader::read(const QString& text) const
 {
@@ -50,6 +48,11 @@ std::optional<double> NumberReader::read(const QString& text) const
     }
     const double plain = trimmed.toDouble(&ok);
     return ok ? std::optional<double>(plain) : std::nullopt;
+}
+
+QString NumberReader::plainDecimalPattern()
+{
+    return QStringLiteral("^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)\\s*$");
 }
 
 double NumberReader::require(const QString& text, const std::function<QString()>& where) const

@@ -27,54 +27,56 @@ QString ticketColumns(const QStringList& columns)
     return quoted.join(QStringLiteral(", "));
 }
 
-const QStringList WeightColumns{QStringLiteral("FIRSTWGT"), QStringLiteral("SECONDWGT"),
+const QStringList WeightColumns{QStringLiteral("FIRSTWGT"),  QStringLiteral("SECONDWGT"),
                                 QStringLiteral("DIRECTION"), QStringLiteral("PRICETOPAY"),
-                                QStringLiteral("STATUS"), QStringLiteral("TICKETNO")};
+                                QStringLiteral("STATUS"),    QStringLiteral("TICKETNO")};
 
-// One pass over the tickets of every product instead of a statement per
-// product. The detailed form reads them in the order it writes them: products
-// in name order, each product's tickets in date order. The summary form needs
-// no order and leaves the server the sorting of a million rows: it totals per
-// product and puts the messages in that order itself.
-QString goodsStatement(bool detailed)
+// The detailed form: one pass over the tickets of every product instead of a
+// statement per product, in the order it writes them: products in name order,
+// each product's tickets in date order.
+QString goodsStatement()
 {
     QStringList columns = WeightColumns;
-    columns << (detailed ? TicketDetailRow::columns()
-                         : QStringList{QStringLiteral("DATE"), QStringLiteral("serial")});
+    columns << TicketDetailRow::columns();
     const QString name = QuoteIdentifier(QStringLiteral("NAME"));
     const QString date = QuoteIdentifier(QStringLiteral("DATE"));
     return QStringLiteral("SELECT p.ord, p.%1, %2 FROM (SELECT %1, row_number() OVER (ORDER BY "
                           "%1, serial) AS ord FROM %3 WHERE %1 BETWEEN ? AND ?) p JOIN %4 t ON "
-                          "t.%5 = p.%1 WHERE t.%6 BETWEEN ? AND ?")
-               .arg(name, ticketColumns(columns), QuoteIdentifier(QStringLiteral("Products")),
-                    QuoteIdentifier(QStringLiteral("Tickets")),
-                    QuoteIdentifier(QStringLiteral("GOODS")), date) +
-           (detailed ? QStringLiteral(" ORDER BY p.ord, t.%1, t.serial").arg(date) : QString());
+                          "t.%5 = p.%1 WHERE t.%6 BETWEEN ? AND ? ORDER BY p.ord, t.%6, t.serial")
+        .arg(name, ticketColumns(columns), QuoteIdentifier(QStringLiteral("Products")),
+             QuoteIdentifier(QStringLiteral("Tickets")), QuoteIdentifier(QStringLiteral("GOODS")),
+             date);
 }
 
-// Adds a ticket whose weight columns start at field 2 to a product's totals.
+// Adds a ticket whose weight columns start at field 2 to a product's totals:
+// its weight unless the server counted it already, likewise its value.
 // Returns the message for a weight that cannot be counted.
 std::optional<QString> addTicket(const ReportRows& rows, const NumberReader& numbers,
-                                 double& weight, double& value)
+                                 double& weight, double& value, bool weightCounted = false,
+                                 bool valueCounted = false)
 {
     std::optional<QString> message;
-    const QString firstText = rows.text(2);
-    const std::optional<double> first =
-        firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
-    const std::optional<double> second = numbers.read(rows.text(3));
-    if (first && second) {
-        const double d = std::abs(*second - *first);
-        weight += rows.text(4) == QLatin1String("O") ? -d : d;
-    } else {
-        const QString ticket = rows.text(7);
-        message = rows.text(6) == QLatin1String("I")
-                      ? QStringLiteral("Inwards without Outwards Cycle Weigh on Ticket ") + ticket +
-                            QStringLiteral(". Weight will be ignored")
-                      : QStringLiteral("Weight field on Ticket ") + ticket +
-                            QStringLiteral(" missing - Report may be inaccurate");
+    if (!weightCounted) {
+        const QString firstText = rows.text(2);
+        const std::optional<double> first =
+            firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
+        const std::optional<double> second = numbers.read(rows.text(3));
+        if (first && second) {
+            const double d = std::abs(*second - *first);
+            weight += rows.text(4) == QLatin1String("O") ? -d : d;
+        } else {
+            const QString ticket = rows.text(7);
+            message = rows.text(6) == QLatin1String("I")
+                          ? QStringLiteral("Inwards without Outwards Cycle Weigh on Ticket ") +
+                                ticket + QStringLiteral(". Weight will be ignored")
+                          : QStringLiteral("Weight field on Ticket ") + ticket +
+                                QStringLiteral(" missing - Report may be inaccurate");
+        }
     }
-    if (const std::optional<double> price = numbers.read(rows.text(5))) {
-        value += *price;
+    if (!valueCounted) {
+        if (const std::optional<double> price = numbers.read(rows.text(5))) {
+            value += *price;
+        }
     }
     return message;
 }
@@ -91,7 +93,16 @@ QVariantList goodsRange(const ReportRequest& request)
             StoredDate(request.to)};
 }
 
-// The summary form: totals per product, then the messages and rows in product order.
+QString ticketColumn(const char* name)
+{
+    return QStringLiteral("t.") + QuoteIdentifier(QString::fromLatin1(name));
+}
+
+// The summary form: totals per product, then the messages and rows in product
+// order. Where the server reads plain decimal texts as this program does, it
+// totals the tickets whose figures are all such texts, and only the others
+// come to the program to be judged by the rules above; the totals are the
+// same, the rows a million tickets would send are not.
 void addSummary(Database& db, const ReportRequest& request, const ReportProgress& progress,
                 ReportDocument& document)
 {
@@ -108,22 +119,89 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
         qlonglong serial;
         QString text;
     };
-    std::vector<Totals> products; // by product position, from 0
-    std::vector<Message> messages;
     const NumberReader numbers;
-    ReportRows rows(db, goodsStatement(false), goodsRange(request), progress);
-    while (rows.next()) {
-        const int product = rows.integer(0) - 1;
-        if (product >= static_cast<int>(products.size())) {
-            products.resize(static_cast<std::size_t>(product) + 1);
+    const bool serverTotals = numbers.serverReadsAlike();
+    const QString first = ticketColumn("FIRSTWGT");
+    const QString second = ticketColumn("SECONDWGT");
+    const QString price = ticketColumn("PRICETOPAY");
+    // Each "?" of these takes the pattern.
+    const QString weightPlain =
+        serverTotals
+            ? QStringLiteral("COALESCE((%1 IS NULL OR %1 = '' OR %1 ~ ?) AND %2 ~ ?, false)")
+                  .arg(first, second)
+            : QStringLiteral("false");
+    const QString pricePlain = serverTotals ? QStringLiteral("COALESCE(%1 ~ ?, false)").arg(price)
+                                            : QStringLiteral("false");
+    const QString priceBlank = QStringLiteral("btrim(COALESCE(%1, '')) = ''").arg(price);
+    const QString name = QuoteIdentifier(QStringLiteral("NAME"));
+    const QString from =
+        QStringLiteral(
+            " FROM (SELECT %1, row_number() OVER (ORDER BY %1, serial) AS ord FROM %2 "
+            "WHERE %1 BETWEEN ? AND ?) p JOIN %3 t ON %4 = p.%1 WHERE %5 BETWEEN ? AND ?")
+            .arg(name, QuoteIdentifier(QStringLiteral("Products")),
+                 QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("GOODS"),
+                 ticketColumn("DATE"));
+    const QString pattern = NumberReader::plainDecimalPattern();
+    const QVariantList range = goodsRange(request);
+    const int patternsPerWeight = serverTotals ? 2 : 0;
+    const int patternsPerPrice = serverTotals ? 1 : 0;
+    const auto patterns = [&pattern](int count) {
+        QVariantList values;
+        for (int i = 0; i < count; ++i) {
+            values << pattern;
         }
-        Totals& totals = products[static_cast<std::size_t>(product)];
+        return values;
+    };
+
+    std::vector<Totals> products; // by product position, from 0
+    const auto totalsOf = [&products](int ord, const QString& productName) -> Totals& {
+        const auto index = static_cast<std::size_t>(ord - 1);
+        if (index >= products.size()) {
+            products.resize(index + 1);
+        }
+        Totals& totals = products[index];
         if (totals.name.isEmpty()) {
-            totals.name = rows.text(1);
+            totals.name = productName;
         }
-        if (std::optional<QString> message = addTicket(rows, numbers, totals.weight, totals.value)) {
+        return totals;
+    };
+
+    if (serverTotals) {
+        ReportRows sums(
+            db,
+            QStringLiteral("SELECT p.ord, p.%1, sum(CASE WHEN %2 THEN CASE WHEN %3 = 'O' THEN -1 "
+                           "ELSE 1 END * abs(%4::numeric - COALESCE(NULLIF(%5, ''), '0')::numeric) "
+                           "END), sum(CASE WHEN %6 THEN %7::numeric END)")
+                    .arg(name, weightPlain, ticketColumn("DIRECTION"), second, first, pricePlain,
+                         price) +
+                from + QStringLiteral(" GROUP BY p.ord, p.%1").arg(name),
+            patterns(patternsPerWeight + patternsPerPrice) + range, progress);
+        while (sums.next()) {
+            Totals& totals = totalsOf(sums.integer(0), sums.text(1));
+            totals.weight += sums.number(2);
+            totals.value += sums.number(3);
+        }
+    }
+
+    std::vector<Message> messages;
+    QStringList columns = WeightColumns;
+    columns << QStringLiteral("DATE") << QStringLiteral("serial");
+    ReportRows rows(
+        db,
+        QStringLiteral("SELECT p.ord, p.%1, %2, %3, %4")
+                .arg(name, ticketColumns(columns), weightPlain, pricePlain) +
+            from +
+            QStringLiteral(" AND NOT (%1 AND (%2 OR %3))").arg(weightPlain, pricePlain, priceBlank),
+        patterns(patternsPerWeight + patternsPerPrice) + range +
+            patterns(patternsPerWeight + patternsPerPrice),
+        progress);
+    while (rows.next()) {
+        const int ord = rows.integer(0);
+        Totals& totals = totalsOf(ord, rows.text(1));
+        if (std::optional<QString> message = addTicket(rows, numbers, totals.weight, totals.value,
+                                                       rows.flag(10), rows.flag(11))) {
             messages.push_back(
-                {product, rows.text(8), rows.text(9).toLongLong(), std::move(*message)});
+                {ord - 1, rows.text(8), rows.text(9).toLongLong(), std::move(*message)});
         }
     }
     std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
@@ -216,7 +294,7 @@ ReportDocument ProductReport(Database& db, const ReportRequest& request,
         return document;
     }
     const NumberReader numbers;
-    ReportRows rows(db, goodsStatement(true), goodsRange(request), progress);
+    ReportRows rows(db, goodsStatement(), goodsRange(request), progress);
     ProductTotals totals(document, true);
     int product = 0;
     while (rows.next()) {
@@ -224,7 +302,8 @@ ReportDocument ProductReport(Database& db, const ReportRequest& request,
             product = ord;
             totals.start(rows.text(1));
         }
-        if (const std::optional<QString> message = addTicket(rows, numbers, totals.weight(), totals.value())) {
+        if (const std::optional<QString> message =
+                addTicket(rows, numbers, totals.weight(), totals.value())) {
             ShowMessageBox(*message);
         }
         if (totals.weight() > 0.0) {

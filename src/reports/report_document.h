@@ -17,10 +17,10 @@ struct ReportRow
         Columns
     };
     Kind kind = Kind::Line;
-    QString text;           // Line
-    QStringList texts;      // Columns
+    QString text;      // Line
+    QStringList texts; // Columns
     std::vector<int> positions;
-    QStringList csv;        // empty: the row is not a CSV record
+    QStringList csv; // empty: the row is not a CSV record
 
     static ReportRow line(const QString& text) { return {Kind::Line, text, {}, {}, {}}; }
 };

@@ -39,9 +39,9 @@ QString ChooseReportFile(QWidget* parent, const QString& proposedName, const QSt
         return {};
     }
     if (QFileInfo::exists(path) &&
-        !AskQuestion(QStringLiteral("%1 already exists.\nReplace it?")
-                         .arg(QDir::toNativeSeparators(path)),
-                     QStringLiteral("YN"))) {
+        !AskQuestion(
+            QStringLiteral("%1 already exists.\nReplace it?").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("YN"))) {
         return {};
     }
     return path;

@@ -9,8 +9,8 @@ namespace kv {
 
 // Asks where to save a report file, starting from proposedPath. Empty when
 // the operator gives up. Tests replace the question.
-using ReportFileQuestion = std::function<QString(QWidget* parent, const QString& proposedPath,
-                                                 const QString& filter)>;
+using ReportFileQuestion =
+    std::function<QString(QWidget* parent, const QString& proposedPath, const QString& filter)>;
 void SetReportFileQuestion(ReportFileQuestion question); // empty: the file dialog again
 
 // The file to save to: the operator's choice, and for an existing file only

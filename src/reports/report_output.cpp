@@ -53,11 +53,12 @@ void writeRows(const ReportDocument& document)
             OutputLine(row.text);
             continue;
         }
-        const int count = std::min<int>(
-            {static_cast<int>(row.texts.size()), static_cast<int>(row.positions.size()), MaxColumns});
+        const int count = std::min<int>({static_cast<int>(row.texts.size()),
+                                         static_cast<int>(row.positions.size()), MaxColumns});
         for (int k = 0; k < count; ++k) {
             ColumnTexts[static_cast<std::size_t>(k)] = row.texts[k];
-            ColumnPositions[static_cast<std::size_t>(k)] = row.positions[static_cast<std::size_t>(k)];
+            ColumnPositions[static_cast<std::size_t>(k)] =
+                row.positions[static_cast<std::size_t>(k)];
         }
         OutputColumns(ColumnTexts, ColumnPositions, count);
     }
@@ -66,7 +67,8 @@ void writeRows(const ReportDocument& document)
 QByteArray csvField(const QString& text)
 {
     QByteArray bytes = text.toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||
+        bytes.contains('\r')) {
         bytes.replace("\"", "\"\"");
         bytes = '"' + bytes + '"';
     }
@@ -106,7 +108,9 @@ void WriteReport(const ReportDocument& document, std::function<void()> saveCsv,
         OutputBegin(QStringLiteral("P"));
         // Only this job's page headers are at 12 points; the body keeps the size
         // the job began with, and the guard puts the setting back.
-        if (document.twelvePointHeaders) {
+        // A screen job has no page headers; leaving the setting alone there keeps
+        // a PDF saved from the report window at the sizes the printer would use.
+        if (document.twelvePointHeaders && OutputToPrinter) {
             Settings.PrinterFontsize = 12;
         }
         writeRows(document);
@@ -131,8 +135,7 @@ QByteArray ReportCsv(const ReportDocument& document)
 void SaveReportCsv(const ReportDocument& document, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ReportCsv(document)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(ReportCsv(document)) < 0 || !file.commit()) {
         throw Error(QStringLiteral("The report could not be saved as %1:\n%2")
                         .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
@@ -147,7 +150,8 @@ void SaveReportPdf(const ReportDocument& document, const QString& path)
     {
         const OutputStateGuard guard;
         OutputDevices devices = guard.devices();
-        devices.openPrinter = [partial](int, const QString& jobKind) -> std::unique_ptr<PageCanvas> {
+        devices.openPrinter = [partial](int,
+                                        const QString& jobKind) -> std::unique_ptr<PageCanvas> {
             PrintDestination destination;
             destination.documentName = jobKind;
             destination.pdfPath = partial;

@@ -21,7 +21,7 @@ struct ReportRequest
     ReportKind kind = ReportKind::Goods;
     QDate from;
     QDate to;
-    QString client;                        // client report only
+    QString client;                          // client report only
     QString product = QStringLiteral("All"); // client report goods filter
     bool detailed = true;
 };
@@ -38,6 +38,7 @@ using ReportProgress = std::function<bool(int rowsRead)>;
 
 // Thrown when the operator stops a report before it is complete.
 struct ReportCancelled
-{};
+{
+};
 
 } // namespace kv

@@ -15,7 +15,7 @@ QString FormatAmount(double value)
 QString FormatWeight(double value, const QString& units)
 {
     return WeightFormatFor(units) == QLatin1String("%0.2f") ? QString::asprintf("%0.2f", value)
-                                                             : QString::asprintf("%0.0f", value);
+                                                            : QString::asprintf("%0.0f", value);
 }
 
 QString ShortTicketDate(const QString& yyyymmdd)

@@ -26,8 +26,7 @@ namespace kv {
 
 namespace {
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* objectName)
+template <typename Widget> Widget* named(Widget* widget, const char* objectName)
 {
     widget->setObjectName(QString::fromLatin1(objectName));
     return widget;
@@ -62,15 +61,15 @@ void TfmReport::buildControls()
     m_cbreportType->setCurrentIndex(0);
     m_ebFromDate = dateBox(this, "ebFromDate");
     m_ebToDate = dateBox(this, "ebToDate");
-    m_ckDetailedReport = named(new QCheckBox(QStringLiteral("Detailed Report"), this),
-                               "ckDetailedReport");
+    m_ckDetailedReport =
+        named(new QCheckBox(QStringLiteral("Detailed Report"), this), "ckDetailedReport");
     m_ckDetailedReport->setChecked(true);
     m_laReportType = named(new QLabel(QStringLiteral("Select Client"), this), "laReportType");
     m_cbReportSelection = named(new QComboBox(this), "cbReportSelection");
     m_laProduct = named(new QLabel(QStringLiteral("Product"), this), "laProduct");
     m_cbProduct = named(new QComboBox(this), "cbProduct");
     for (QWidget* hidden : std::initializer_list<QWidget*>{m_laReportType, m_cbReportSelection,
-                                                          m_laProduct, m_cbProduct}) {
+                                                           m_laProduct, m_cbProduct}) {
         hidden->hide();
     }
     m_rbScreen = named(new QRadioButton(QStringLiteral("Screen"), this), "rbScreen");
@@ -190,10 +189,9 @@ void TfmReport::xpButton1Click()
 
 void TfmReport::saveCsv(const ReportDocument& document, const ReportRequest& request)
 {
-    const QString path =
-        ChooseReportFile(QApplication::activeModalWidget(),
-                         ProposedReportFileName(request, QStringLiteral("csv")),
-                         QStringLiteral("CSV files (*.csv)"));
+    const QString path = ChooseReportFile(QApplication::activeModalWidget(),
+                                          ProposedReportFileName(request, QStringLiteral("csv")),
+                                          QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) {
         return;
     }
@@ -206,10 +204,9 @@ void TfmReport::saveCsv(const ReportDocument& document, const ReportRequest& req
 
 void TfmReport::savePdf(const ReportDocument& document, const ReportRequest& request)
 {
-    const QString path =
-        ChooseReportFile(QApplication::activeModalWidget(),
-                         ProposedReportFileName(request, QStringLiteral("pdf")),
-                         QStringLiteral("PDF files (*.pdf)"));
+    const QString path = ChooseReportFile(QApplication::activeModalWidget(),
+                                          ProposedReportFileName(request, QStringLiteral("pdf")),
+                                          QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }

@@ -8,22 +8,22 @@
 namespace kv {
 
 const std::vector<int> TicketDetailRow::ClientPositions{0, 6, 10, 15, 21, -33, 34, -43, 44, 51, 58};
-const std::vector<int> TicketDetailRow::GoodsHeadingPositions{0,   6,  10, 15, 21, -33,
-                                                              35,  -42, 44, 51, 58};
+const std::vector<int> TicketDetailRow::GoodsHeadingPositions{0,  6,   10, 15, 21, -33,
+                                                              35, -42, 44, 51, 58};
 const std::vector<int> TicketDetailRow::GoodsPositions{0, 6, 10, 15, 21, -33, 35, -43, 44, 51, 58};
 const std::vector<int> TicketDetailRow::TotalPositions{0, -33, 34, -43};
 
 QStringList TicketDetailRow::columns()
 {
-    return {QStringLiteral("DATE"),      QStringLiteral("TIME"),      QStringLiteral("TICKETNO"),
-            QStringLiteral("REGO"),      QStringLiteral("GOODS"),     QStringLiteral("NET"),
+    return {QStringLiteral("DATE"),      QStringLiteral("TIME"),       QStringLiteral("TICKETNO"),
+            QStringLiteral("REGO"),      QStringLiteral("GOODS"),      QStringLiteral("NET"),
             QStringLiteral("DIRECTION"), QStringLiteral("PRICETOPAY"), QStringLiteral("CUSTOM1"),
             QStringLiteral("CUSTOM2"),   QStringLiteral("CUSTOM3")};
 }
 
 QStringList TicketDetailRow::headings()
 {
-    return {QStringLiteral("Date"),  QStringLiteral("Time"), QStringLiteral("Ticket"),
+    return {QStringLiteral("Date"),  QStringLiteral("Time"),  QStringLiteral("Ticket"),
             QStringLiteral("Rego"),  QStringLiteral("Goods"), QStringLiteral("Net"),
             QStringLiteral("Dir"),   QStringLiteral("Value"), Settings.CustomLabel[1],
             Settings.CustomLabel[2], Settings.CustomLabel[3]};
@@ -64,9 +64,19 @@ QStringList TicketDetailRow::csvDetail(const QStringList& texts)
 QStringList TicketDetailRow::csvTotal(const QStringList& texts)
 {
     // name under Goods, weight under Net, then Units, value under Value.
-    return {QStringLiteral("Total"), QString(), QString(), QString(), QString(), texts.value(0),
-            texts.value(1),          texts.value(2), QString(), texts.value(3), QString(),
-            QString(),               QString()};
+    return {QStringLiteral("Total"),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            texts.value(0),
+            texts.value(1),
+            texts.value(2),
+            QString(),
+            texts.value(3),
+            QString(),
+            QString(),
+            QString()};
 }
 
 } // namespace kv

@@ -9,14 +9,13 @@ namespace kvtest {
 
 void InsertTicket(kv::Database& db, const TicketRow& t)
 {
-    db.execute(QStringLiteral(
-                   "INSERT INTO \"Tickets\" (\"TICKETNO\", \"DATE\", \"TIME\", \"REGO\", "
-                   "\"CLIENTNAME\", \"GOODS\", \"FIRSTWGT\", \"SECONDWGT\", \"NET\", "
-                   "\"DIRECTION\", \"PRICETOPAY\", \"STATUS\", \"CUSTOM1\", \"CUSTOM2\", "
-                   "\"CUSTOM3\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {t.ticketNo, t.date, t.time, t.rego, t.client, t.goods, t.firstWgt, t.secondWgt,
-                t.net, t.direction, t.priceToPay, t.status, t.custom1, t.custom2,
-                QString::fromLatin1("")});
+    db.execute(
+        QStringLiteral("INSERT INTO \"Tickets\" (\"TICKETNO\", \"DATE\", \"TIME\", \"REGO\", "
+                       "\"CLIENTNAME\", \"GOODS\", \"FIRSTWGT\", \"SECONDWGT\", \"NET\", "
+                       "\"DIRECTION\", \"PRICETOPAY\", \"STATUS\", \"CUSTOM1\", \"CUSTOM2\", "
+                       "\"CUSTOM3\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {t.ticketNo, t.date, t.time, t.rego, t.client, t.goods, t.firstWgt, t.secondWgt, t.net,
+         t.direction, t.priceToPay, t.status, t.custom1, t.custom2, QString::fromLatin1("")});
 }
 
 void InsertName(kv::Database& db, const QString& table, const QString& column, const QString& name)
@@ -57,7 +56,8 @@ void FillSmallSite(kv::Database& db)
                    QString::fromLatin1(client));
     }
     for (const char* truck : {"XYZ789", "ABC123", "EMPTY1"}) {
-        InsertName(db, QStringLiteral("Trucks"), QStringLiteral("REGO"), QString::fromLatin1(truck));
+        InsertName(db, QStringLiteral("Trucks"), QStringLiteral("REGO"),
+                   QString::fromLatin1(truck));
     }
     const QString acme = QStringLiteral("Acme Haulage");
     const QString bell = QStringLiteral("Bell Civil");
@@ -66,8 +66,8 @@ void FillSmallSite(kv::Database& db)
                       "3000", "O", "30.00", "C", "PO2", "South"});
     InsertTicket(db, {"000101", "20261201", "08:15:30", "ABC123", acme, "Gravel", "8000", "20000",
                       "12000", "I", "120.00", "C", "PO1", "North"});
-    InsertTicket(db, {"000103", "20261203", "10:00:00", "ABC123", bell, "Sand", "5000", "", "",
-                      "I", "", "I"});
+    InsertTicket(db, {"000103", "20261203", "10:00:00", "ABC123", bell, "Sand", "5000", "", "", "I",
+                      "", "I"});
     InsertTicket(db, {"000104", "20261204", "11:00:00", "XYZ789", bell, "Sand", "", "", "", "I",
                       "15.00", "C"});
     InsertTicket(db, {"000105", "20261205", "12:00:00", "ABC123", acme, "Topsoil", "6000", "6000",
@@ -100,7 +100,8 @@ QStringList DocumentLines(const kv::ReportDocument& document)
         QStringList cells;
         for (qsizetype k = 0; k < row.texts.size(); ++k) {
             if (!row.texts[k].isEmpty()) {
-                cells << QStringLiteral("%1:%2").arg(row.positions[static_cast<std::size_t>(k)])
+                cells << QStringLiteral("%1:%2")
+                             .arg(row.positions[static_cast<std::size_t>(k)])
                              .arg(row.texts[k]);
             }
         }

@@ -33,13 +33,12 @@ protected:
         DbFixture::SetUp();
         FillSmallSite(db());
         ASSERT_TRUE(m_files.isValid());
-        m_settings.store(SettingsKey,
-                         {{QStringLiteral("SQLConnection"), server().host},
-                          {QStringLiteral("SQLPort"), QString::number(server().port)},
-                          {QStringLiteral("SQLUserName"), server().user},
-                          {QStringLiteral("SQLPassword"), server().password},
-                          {QStringLiteral("SQLDatabaseName"), databaseName()},
-                          {QStringLiteral("CustomLabel1"), QStringLiteral("Order")}});
+        m_settings.store(SettingsKey, {{QStringLiteral("SQLConnection"), server().host},
+                                       {QStringLiteral("SQLPort"), QString::number(server().port)},
+                                       {QStringLiteral("SQLUserName"), server().user},
+                                       {QStringLiteral("SQLPassword"), server().password},
+                                       {QStringLiteral("SQLDatabaseName"), databaseName()},
+                                       {QStringLiteral("CustomLabel1"), QStringLiteral("Order")}});
     }
 
     ProgramRun run(const QStringList& arguments)
@@ -111,17 +110,22 @@ TEST_F(ReportCommand, FailuresEndWithANonZeroCode)
     };
     const QString csv = file("out.csv");
     const std::vector<Case> cases{
-        {{"--report", "vessels", "--from", "2026-12-01", "--to", "2026-12-31", "--csv", csv}, 2,
+        {{"--report", "vessels", "--from", "2026-12-01", "--to", "2026-12-31", "--csv", csv},
+         2,
          "--report must be goods, client, truck or item."},
-        {{"--report", "truck", "--from", "1/12/26", "--to", "2026-12-31", "--csv", csv}, 2,
+        {{"--report", "truck", "--from", "1/12/26", "--to", "2026-12-31", "--csv", csv},
+         2,
          "--from and --to must be dates written YYYY-MM-DD."},
-        {{"--report", "truck", "--from", "2026-12-01", "--to", "2026-12-31"}, 2,
+        {{"--report", "truck", "--from", "2026-12-01", "--to", "2026-12-31"},
+         2,
          "Name a file with --csv or --pdf."},
-        {{"--report", "client", "--from", "2026-12-01", "--to", "2026-12-31", "--csv", csv}, 2,
+        {{"--report", "client", "--from", "2026-12-01", "--to", "2026-12-31", "--csv", csv},
+         2,
          "Select a Client"},
         {{"--report", "truck", "--from", "2026-12-01", "--to", "2026-12-31", "--csv",
           file("missing/folder/out.csv")},
-         1, "The report was stopped: The report could not be saved"},
+         1,
+         "The report was stopped: The report could not be saved"},
     };
     for (const Case& c : cases) {
         const ProgramRun result = run(c.arguments);

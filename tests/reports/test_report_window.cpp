@@ -38,8 +38,7 @@ using namespace kvtest;
 
 namespace {
 
-template <typename Widget>
-Widget* child(QWidget& window, const char* name)
+template <typename Widget> Widget* child(QWidget& window, const char* name)
 {
     auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
@@ -265,7 +264,13 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
     EXPECT_EQ(csv.readAll(), ReportCsv(expected));
     const PdfWords words = ReadPdfWords(pdfPath);
     EXPECT_EQ(words.find(QStringLiteral("Topsoil")).size(), 2u); // a detail row and a total
-    EXPECT_EQ(words.find(QStringLiteral("Page:1")).size(), 1u);
+    const std::vector<PdfWord> page = words.find(QStringLiteral("Page:1"));
+    const std::vector<PdfWord> title = words.find(QStringLiteral("CLIENT"));
+    ASSERT_EQ(page.size(), 1u);
+    ASSERT_EQ(title.size(), 1u);
+    // As on paper: the header at 12 points, the body at the configured 10.
+    EXPECT_NEAR((title.front().yMax - title.front().yMin) / (page.front().yMax - page.front().yMin),
+                10.0 / 12.0, 0.05);
     EXPECT_EQ(m_presenter->textsOf("question").size(), 2);
     EXPECT_EQ(m_presenter->textsOf("message"), QStringList());
 }
@@ -321,7 +326,7 @@ TEST_F(ReportWindow, PrintedGoodsReportKeepsTheConfiguredSizeForLaterJobs)
         report.find(QStringLiteral("GOODS REPORT From 1/12/26  To 31/12/26"));
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title.front().font.size, 10); // the body keeps the size the job began with
-    EXPECT_EQ(title.front().y, 50 + 109); // one 12-point header line below 50
+    EXPECT_EQ(title.front().y, 50 + 109);   // one 12-point header line below 50
     // Every text of the document went to paper, in order.
     QStringList printed;
     for (const DrawnText& text : report.texts) {
@@ -414,10 +419,10 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
 TEST_F(ReportWindow, PdfHoldsTheLinesWhereThePrinterWouldPutThem)
 {
     // 8.5 x 11.5 inch paper less quarter-inch margins: 4800 x 6600 printer pixels.
-    SetPdfPageSetup(PdfPageSetup{
-        QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch), QPageLayout::Portrait,
-                    QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch),
-        600});
+    SetPdfPageSetup(PdfPageSetup{QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch),
+                                             QPageLayout::Portrait,
+                                             QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch),
+                                 600});
     ReportRequest request;
     request.kind = ReportKind::Goods;
     request.from = QDate(2026, 12, 1);

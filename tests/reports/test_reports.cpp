@@ -84,9 +84,9 @@ TEST_F(Reports, GoodsReportDetailedAndSummary)
     EXPECT_EQ(m_presenter->textsOf("message"), messages);
 
     const ReportDocument summary = ProductReport(db(), december(ReportKind::Goods, false));
-    EXPECT_EQ(DocumentLines(summary), (QStringList{"GOODS REPORT " + Title, "",
-                                                   "0:Gravel | -33:9000 | 34:Kg | -43:$150.00 ",
-                                                   ""}));
+    EXPECT_EQ(DocumentLines(summary),
+              (QStringList{"GOODS REPORT " + Title, "",
+                           "0:Gravel | -33:9000 | 34:Kg | -43:$150.00 ", ""}));
     EXPECT_EQ(m_presenter->textsOf("message"), messages + messages);
 
     EXPECT_EQ(DocumentLines(ProductReport(db(), emptyJanuary(ReportKind::Goods))),
@@ -223,7 +223,7 @@ TEST_F(Reports, TheOperatorCanStopALongReport)
         calls.push_back(rowsRead);
         return calls.size() < 2;
     };
-    EXPECT_THROW(TruckReport(db(), december(ReportKind::Truck), stopAtSecond), ReportCancelled);
+    EXPECT_THROW(ProductReport(db(), december(ReportKind::Goods), stopAtSecond), ReportCancelled);
     EXPECT_EQ(calls, (std::vector<int>{2000, 4000}));
 
     calls.clear();
@@ -231,8 +231,8 @@ TEST_F(Reports, TheOperatorCanStopALongReport)
         calls.push_back(rowsRead);
         return true;
     };
-    EXPECT_EQ(DocumentLines(TruckReport(db(), december(ReportKind::Truck), goOn)).value(3),
-              "0:ABC123 | -12:6012000 | 13:Kg | 21:$ 6145.00");
+    const QStringList lines = DocumentLines(ProductReport(db(), december(ReportKind::Goods), goOn));
+    EXPECT_EQ(lines.value(lines.size() - 3), "0:Gravel | -33:6009000 | 34:Kg | -43:$6150.00 ");
     EXPECT_EQ(calls.size(), 3u);
 }
 
@@ -283,4 +283,61 @@ TEST(ReportFileNames, NameTheKindAndTheDates)
     EXPECT_EQ(ProposedReportFileName(request, "csv"), "truck-report-20261201-20261231.csv");
     request.kind = ReportKind::Goods;
     EXPECT_EQ(ProposedReportFileName(request, "pdf"), "goods-report-20261201-20261231.pdf");
+}
+
+TEST_F(Reports, SummariesTotalOddFiguresByTheSameRulesInEveryLocale)
+{
+    // Figures the server leaves to the program: grouped thousands, blanks around
+    // digits, a sign, a value that is no number at all.
+    InsertTicket(db(), {"000110", "20261220", "10:00:00", "XYZ789", "Acme Haulage", "Gravel",
+                        " 1000 ", "+2500", "1500", "I", "1,000.50", "C"});
+    InsertTicket(db(), {"000111", "20261221", "10:00:00", "ABC123", "Acme Haulage", "Gravel", "",
+                        "700.5", "700.5", "O", "", "C"});
+    InsertTicket(db(), {"000112", "20261222", "10:00:00", "EMPTY1", "Bell Civil", "Mulch", "1,000",
+                        "3000", "2000", "I", " 12.25", "C"});
+    const auto totalRows = [](const ReportDocument& document) {
+        QStringList rows;
+        for (const ReportRow& row : document.rows) {
+            if (row.csv.value(0) == QLatin1String("Total")) {
+                rows << row.texts.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    // Gravel: 12000 - 3000 + 1500 - 700.5; Mulch: 3000 - 1000.
+    const QStringList goods{"Gravel|9800|Kg|$1150.50 ", "Mulch|2000|Kg|$12.25 "};
+    // The detailed form judges every ticket itself: the summary must agree with it.
+    EXPECT_EQ(totalRows(ProductReport(db(), december(ReportKind::Goods))), goods);
+    EXPECT_EQ(totalRows(ProductReport(db(), december(ReportKind::Goods, false))), goods);
+    // A value that is no number is left out of the summary silently.
+    db().execute(QStringLiteral(
+        "UPDATE \"Tickets\" SET \"PRICETOPAY\" = 'n/a' WHERE \"TICKETNO\" = '000111'"));
+    EXPECT_EQ(totalRows(ProductReport(db(), december(ReportKind::Goods, false))), goods);
+    db().execute(QStringLiteral(
+        "UPDATE \"Tickets\" SET \"PRICETOPAY\" = '0' WHERE \"TICKETNO\" = '000111'"));
+    // 12700.5 and 19200.5 round away from zero.
+    const QStringList trucks{"ABC123|12701|Kg|$ 145.00", "EMPTY1|2000|Kg|$  12.25",
+                             "XYZ789|4500|Kg|$ 1045.50", "Total:|19201|Kg|$ 1202.75"};
+    const auto truckRows = [](const ReportDocument& document) {
+        QStringList rows;
+        for (const ReportRow& row : document.rows) {
+            if (!row.csv.isEmpty()) {
+                rows << row.texts.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    EXPECT_EQ(truckRows(TruckReport(db(), december(ReportKind::Truck))), trucks);
+
+    // Where the decimal separator is a comma every figure is judged by the program.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    db().execute(QStringLiteral("UPDATE \"Tickets\" SET \"PRICETOPAY\" = '1.000,50', "
+                                "\"FIRSTWGT\" = '1000' WHERE \"TICKETNO\" = '000110'"));
+    db().execute(QStringLiteral(
+        "UPDATE \"Tickets\" SET \"FIRSTWGT\" = '1.000' WHERE \"TICKETNO\" = '000112'"));
+    db().execute(QStringLiteral(
+        "UPDATE \"Tickets\" SET \"SECONDWGT\" = '700,5' WHERE \"TICKETNO\" = '000111'"));
+    EXPECT_EQ(totalRows(ProductReport(db(), december(ReportKind::Goods, false))), goods);
+    EXPECT_EQ(truckRows(TruckReport(db(), december(ReportKind::Truck))), trucks);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
 }
