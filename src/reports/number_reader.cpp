@@ -50,11 +50,6 @@ std::optional<double> NumberReader::read(const QString& text) const
     return ok ? std::optional<double>(plain) : std::nullopt;
 }
 
-QString NumberReader::plainDecimalPattern()
-{
-    return QStringLiteral("^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)\\s*$");
-}
-
 double NumberReader::require(const QString& text, const std::function<QString()>& where) const
 {
     if (QStringView(text).trimmed().isEmpty()) {

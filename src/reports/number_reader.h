@@ -24,12 +24,6 @@ public:
     // ConversionError naming where() it was found.
     double require(const QString& text, const std::function<QString()>& where) const;
 
-    // Whether texts of plain digits with a full stop read as the server reads
-    // them as numeric, so the server may total them.
-    bool serverReadsAlike() const { return m_pointIsDecimal; }
-    // The server's regular expression for those texts.
-    static QString plainDecimalPattern();
-
 private:
     QLocale m_locale;
     bool m_pointIsDecimal;

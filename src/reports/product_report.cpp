@@ -7,6 +7,7 @@
 #include "ticket_detail_row.h"
 #include "ui/presenter.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -48,35 +49,33 @@ QString goodsStatement()
              date);
 }
 
-// Adds a ticket whose weight columns start at field 2 to a product's totals:
-// its weight unless the server counted it already, likewise its value.
+QString weightMessage(const QString& status, const QString& ticket)
+{
+    return status == QLatin1String("I")
+               ? QStringLiteral("Inwards without Outwards Cycle Weigh on Ticket ") + ticket +
+                     QStringLiteral(". Weight will be ignored")
+               : QStringLiteral("Weight field on Ticket ") + ticket +
+                     QStringLiteral(" missing - Report may be inaccurate");
+}
+
+// Adds a ticket whose weight columns start at field 2 to a product's totals.
 // Returns the message for a weight that cannot be counted.
 std::optional<QString> addTicket(const ReportRows& rows, const NumberReader& numbers,
-                                 double& weight, double& value, bool weightCounted = false,
-                                 bool valueCounted = false)
+                                 double& weight, double& value)
 {
     std::optional<QString> message;
-    if (!weightCounted) {
-        const QString firstText = rows.text(2);
-        const std::optional<double> first =
-            firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
-        const std::optional<double> second = numbers.read(rows.text(3));
-        if (first && second) {
-            const double d = std::abs(*second - *first);
-            weight += rows.text(4) == QLatin1String("O") ? -d : d;
-        } else {
-            const QString ticket = rows.text(7);
-            message = rows.text(6) == QLatin1String("I")
-                          ? QStringLiteral("Inwards without Outwards Cycle Weigh on Ticket ") +
-                                ticket + QStringLiteral(". Weight will be ignored")
-                          : QStringLiteral("Weight field on Ticket ") + ticket +
-                                QStringLiteral(" missing - Report may be inaccurate");
-        }
+    const QString firstText = rows.text(2);
+    const std::optional<double> first =
+        firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
+    const std::optional<double> second = numbers.read(rows.text(3));
+    if (first && second) {
+        const double d = std::abs(*second - *first);
+        weight += rows.text(4) == QLatin1String("O") ? -d : d;
+    } else {
+        message = weightMessage(rows.text(6), rows.text(7));
     }
-    if (!valueCounted) {
-        if (const std::optional<double> price = numbers.read(rows.text(5))) {
-            value += *price;
-        }
+    if (const std::optional<double> price = numbers.read(rows.text(5))) {
+        value += *price;
     }
     return message;
 }
@@ -99,10 +98,8 @@ QString ticketColumn(const char* name)
 }
 
 // The summary form: totals per product, then the messages and rows in product
-// order. Where the server reads plain decimal texts as this program does, it
-// totals the tickets whose figures are all such texts, and only the others
-// come to the program to be judged by the rules above; the totals are the
-// same, the rows a million tickets would send are not.
+// order. A million tickets are read once, in no order, with only the figures
+// the totals need; the few tickets that earn a message are looked up afterwards.
 void addSummary(Database& db, const ReportRequest& request, const ReportProgress& progress,
                 ReportDocument& document)
 {
@@ -119,89 +116,76 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
         qlonglong serial;
         QString text;
     };
-    const NumberReader numbers;
-    const bool serverTotals = numbers.serverReadsAlike();
-    const QString first = ticketColumn("FIRSTWGT");
-    const QString second = ticketColumn("SECONDWGT");
-    const QString price = ticketColumn("PRICETOPAY");
-    // Each "?" of these takes the pattern.
-    const QString weightPlain =
-        serverTotals
-            ? QStringLiteral("COALESCE((%1 IS NULL OR %1 = '' OR %1 ~ ?) AND %2 ~ ?, false)")
-                  .arg(first, second)
-            : QStringLiteral("false");
-    const QString pricePlain = serverTotals ? QStringLiteral("COALESCE(%1 ~ ?, false)").arg(price)
-                                            : QStringLiteral("false");
-    const QString priceBlank = QStringLiteral("btrim(COALESCE(%1, '')) = ''").arg(price);
     const QString name = QuoteIdentifier(QStringLiteral("NAME"));
-    const QString from =
-        QStringLiteral(
-            " FROM (SELECT %1, row_number() OVER (ORDER BY %1, serial) AS ord FROM %2 "
-            "WHERE %1 BETWEEN ? AND ?) p JOIN %3 t ON %4 = p.%1 WHERE %5 BETWEEN ? AND ?")
-            .arg(name, QuoteIdentifier(QStringLiteral("Products")),
-                 QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("GOODS"),
-                 ticketColumn("DATE"));
-    const QString pattern = NumberReader::plainDecimalPattern();
-    const QVariantList range = goodsRange(request);
-    const int patternsPerWeight = serverTotals ? 2 : 0;
-    const int patternsPerPrice = serverTotals ? 1 : 0;
-    const auto patterns = [&pattern](int count) {
-        QVariantList values;
-        for (int i = 0; i < count; ++i) {
-            values << pattern;
+    const QString products = QuoteIdentifier(QStringLiteral("Products"));
+    std::vector<Totals> totals;
+    {
+        ReportRows names(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? ORDER BY %1, serial")
+                    .arg(name, products),
+            {QString::fromLatin1(""), LastProductName});
+        while (names.next()) {
+            Totals product;
+            product.name = names.text(0);
+            totals.push_back(product);
         }
-        return values;
-    };
+    }
 
-    std::vector<Totals> products; // by product position, from 0
-    const auto totalsOf = [&products](int ord, const QString& productName) -> Totals& {
-        const auto index = static_cast<std::size_t>(ord - 1);
-        if (index >= products.size()) {
-            products.resize(index + 1);
-        }
-        Totals& totals = products[index];
-        if (totals.name.isEmpty()) {
-            totals.name = productName;
-        }
-        return totals;
-    };
-
-    if (serverTotals) {
-        ReportRows sums(
+    std::vector<std::pair<int, qlonglong>> unweighed; // product, ticket serial
+    {
+        const NumberReader numbers;
+        ReportRows rows(
             db,
-            QStringLiteral("SELECT p.ord, p.%1, sum(CASE WHEN %2 THEN CASE WHEN %3 = 'O' THEN -1 "
-                           "ELSE 1 END * abs(%4::numeric - COALESCE(NULLIF(%5, ''), '0')::numeric) "
-                           "END), sum(CASE WHEN %6 THEN %7::numeric END)")
-                    .arg(name, weightPlain, ticketColumn("DIRECTION"), second, first, pricePlain,
-                         price) +
-                from + QStringLiteral(" GROUP BY p.ord, p.%1").arg(name),
-            patterns(patternsPerWeight + patternsPerPrice) + range, progress);
-        while (sums.next()) {
-            Totals& totals = totalsOf(sums.integer(0), sums.text(1));
-            totals.weight += sums.number(2);
-            totals.value += sums.number(3);
+            QStringLiteral("SELECT p.ord, %1, %2, %3, %4, t.serial FROM (SELECT %5, row_number() "
+                           "OVER (ORDER BY %5, serial) AS ord FROM %6 WHERE %5 BETWEEN ? AND ?) p "
+                           "JOIN %7 t ON %8 = p.%5 WHERE %9 BETWEEN ? AND ?")
+                .arg(ticketColumn("FIRSTWGT"), ticketColumn("SECONDWGT"),
+                     ticketColumn("DIRECTION"), ticketColumn("PRICETOPAY"), name, products,
+                     QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("GOODS"),
+                     ticketColumn("DATE")),
+            goodsRange(request), progress);
+        while (rows.next()) {
+            const int product = rows.integer(0) - 1;
+            if (product < 0 || product >= static_cast<int>(totals.size())) {
+                continue; // a product added since its name was read
+            }
+            Totals& productTotals = totals[static_cast<std::size_t>(product)];
+            const QString firstText = rows.text(1);
+            const std::optional<double> first =
+                firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
+            const std::optional<double> second = numbers.read(rows.text(2));
+            if (first && second) {
+                const double d = std::abs(*second - *first);
+                productTotals.weight += rows.text(3) == QLatin1String("O") ? -d : d;
+            } else {
+                unweighed.emplace_back(product, rows.text(5).toLongLong());
+            }
+            if (const std::optional<double> price = numbers.read(rows.text(4))) {
+                productTotals.value += *price;
+            }
         }
     }
 
     std::vector<Message> messages;
-    QStringList columns = WeightColumns;
-    columns << QStringLiteral("DATE") << QStringLiteral("serial");
-    ReportRows rows(
-        db,
-        QStringLiteral("SELECT p.ord, p.%1, %2, %3, %4")
-                .arg(name, ticketColumns(columns), weightPlain, pricePlain) +
-            from +
-            QStringLiteral(" AND NOT (%1 AND (%2 OR %3))").arg(weightPlain, pricePlain, priceBlank),
-        patterns(patternsPerWeight + patternsPerPrice) + range +
-            patterns(patternsPerWeight + patternsPerPrice),
-        progress);
-    while (rows.next()) {
-        const int ord = rows.integer(0);
-        Totals& totals = totalsOf(ord, rows.text(1));
-        if (std::optional<QString> message = addTicket(rows, numbers, totals.weight, totals.value,
-                                                       rows.flag(10), rows.flag(11))) {
-            messages.push_back(
-                {ord - 1, rows.text(8), rows.text(9).toLongLong(), std::move(*message)});
+    if (!unweighed.empty()) {
+        QStringList serials;
+        QHash<qlonglong, int> productOf;
+        for (const auto& [product, serial] : unweighed) {
+            serials << QString::number(serial);
+            productOf.insert(serial, product);
+        }
+        ReportRows tickets(db,
+                           QStringLiteral("SELECT serial, %1, %2, %3 FROM %4 WHERE serial = "
+                                          "ANY(CAST(? AS integer[]))")
+                               .arg(QuoteIdentifier(QStringLiteral("STATUS")),
+                                    QuoteIdentifier(QStringLiteral("TICKETNO")),
+                                    QuoteIdentifier(QStringLiteral("DATE")),
+                                    QuoteIdentifier(QStringLiteral("Tickets"))),
+                           {QLatin1Char('{') + serials.join(QLatin1Char(',')) + QLatin1Char('}')});
+        while (tickets.next()) {
+            const qlonglong serial = tickets.text(0).toLongLong();
+            messages.push_back({productOf.value(serial), tickets.text(3), serial,
+                                weightMessage(tickets.text(1), tickets.text(2))});
         }
     }
     std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
@@ -216,9 +200,9 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
     for (const Message& message : messages) {
         ShowMessageBox(message.text);
     }
-    for (const Totals& totals : products) {
-        if (totals.weight > 0.0) {
-            const QStringList texts = totalTexts(totals.name, totals.weight, totals.value);
+    for (const Totals& product : totals) {
+        if (product.weight > 0.0) {
+            const QStringList texts = totalTexts(product.name, product.weight, product.value);
             document.addColumns(texts, TicketDetailRow::TotalPositions,
                                 TicketDetailRow::csvTotal(texts));
         }

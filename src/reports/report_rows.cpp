@@ -52,14 +52,5 @@ int ReportRows::integer(int field) const
     return m_query.value(field).toInt();
 }
 
-double ReportRows::number(int field) const
-{
-    return m_query.value(field).toDouble();
-}
-
-bool ReportRows::flag(int field) const
-{
-    return m_query.value(field).toBool();
-}
 
 } // namespace kv

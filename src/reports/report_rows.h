@@ -24,9 +24,6 @@ public:
     // The field as text; NULL reads as the empty text.
     QString text(int field) const;
     int integer(int field) const;
-    // A number the server computed; NULL reads as 0.
-    double number(int field) const;
-    bool flag(int field) const;
 
     static constexpr int ProgressStep = 2000;
 

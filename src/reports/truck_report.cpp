@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "core/errors.h"
 #include "db/quote_identifier.h"
 #include "number_reader.h"
 #include "report_builders.h"
@@ -6,6 +7,7 @@
 #include "report_values.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -47,96 +49,91 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
         double weight = 0.0;
         double value = 0.0;
     };
-    std::vector<Totals> trucks; // by truck position, from 0
-    const auto totalsOf = [&trucks](int ord, const QString& rego) -> Totals& {
-        const auto index = static_cast<std::size_t>(ord - 1);
-        if (index >= trucks.size()) {
-            trucks.resize(index + 1);
+    const QString rego = QuoteIdentifier(QStringLiteral("REGO"));
+    const QString trucksTable = QuoteIdentifier(QStringLiteral("Trucks"));
+    const QVariantList regos{QString::fromLatin1(""), QStringLiteral("zzzzzzzzzzzzzzzzzzzzzzzzzz")};
+    std::vector<Totals> trucks;
+    {
+        ReportRows names(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? ORDER BY %1, serial")
+                    .arg(rego, trucksTable),
+            regos);
+        while (names.next()) {
+            Totals truck;
+            truck.rego = names.text(0);
+            trucks.push_back(truck);
         }
-        Totals& totals = trucks[index];
-        if (totals.rego.isEmpty()) {
-            totals.rego = rego;
-        }
-        return totals;
-    };
+    }
 
     // One pass over the tickets of every truck instead of a statement per
-    // truck; a truck's tickets had no order, so none is asked for. Where the
-    // server reads plain decimal texts as this program does, it totals the
-    // tickets whose figures are all such texts (or empty), and only the others
-    // come to the program to be judged one by one.
-    const NumberReader numbers;
-    const bool serverTotals = numbers.serverReadsAlike();
-    const QString first = ticketColumn("FIRSTWGT");
-    const QString second = ticketColumn("SECONDWGT");
-    const QString price = ticketColumn("PRICETOPAY");
-    const QString pattern = NumberReader::plainDecimalPattern();
-    // Each "?" of these takes the pattern.
-    const QString weightPlain =
-        serverTotals
-            ? QStringLiteral("COALESCE(%2 ~ ? AND (btrim(COALESCE(%1, '')) = '' OR %1 ~ ?), false)")
-                  .arg(first, second)
-            : QStringLiteral("false");
-    const QString weightBlank = QStringLiteral("btrim(COALESCE(%1, '')) = ''").arg(second);
-    const QString pricePlain = serverTotals ? QStringLiteral("COALESCE(%1 ~ ?, false)").arg(price)
-                                            : QStringLiteral("false");
-    const QString priceBlank = QStringLiteral("btrim(COALESCE(%1, '')) = ''").arg(price);
-    const int patternCount = serverTotals ? 3 : 0;
-    QVariantList patterns;
-    for (int i = 0; i < patternCount; ++i) {
-        patterns << pattern;
-    }
-    const QString rego = QuoteIdentifier(QStringLiteral("REGO"));
-    const QString from =
-        QStringLiteral(
-            " FROM (SELECT %1, row_number() OVER (ORDER BY %1, serial) AS ord FROM %2 "
-            "WHERE %1 BETWEEN ? AND ?) p JOIN %3 t ON t.%1 = p.%1 WHERE %4 BETWEEN ? AND ?")
-            .arg(rego, QuoteIdentifier(QStringLiteral("Trucks")),
-                 QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("DATE"));
-    const QVariantList range{QString::fromLatin1(""), QStringLiteral("zzzzzzzzzzzzzzzzzzzzzzzzzz"),
-                             StoredDate(request.from), StoredDate(request.to)};
-
-    if (serverTotals) {
-        ReportRows sums(
+    // truck, with only the figures the totals need; a truck's tickets had no
+    // order, so none is asked for. A figure that is not a number stops the
+    // report once the pass is over, naming its ticket.
+    struct BadFigure
+    {
+        qlonglong serial = 0;
+        QString what;
+        QString text;
+    };
+    std::optional<BadFigure> bad;
+    {
+        const NumberReader numbers;
+        ReportRows rows(
             db,
-            QStringLiteral("SELECT p.ord, p.%1, sum(CASE WHEN %2 THEN abs(%3::numeric - "
-                           "COALESCE(NULLIF(btrim(%4), ''), '0')::numeric) END), sum(CASE WHEN %5 "
-                           "THEN %6::numeric END)")
-                    .arg(rego, weightPlain, second, first, pricePlain, price) +
-                from + QStringLiteral(" GROUP BY p.ord, p.%1").arg(rego),
-            patterns + range, progress);
-        while (sums.next()) {
-            Totals& totals = totalsOf(sums.integer(0), sums.text(1));
-            totals.weight += sums.number(2);
-            totals.value += sums.number(3);
+            QStringLiteral("SELECT p.ord, %1, %2, %3, t.serial FROM (SELECT %4, row_number() OVER "
+                           "(ORDER BY %4, serial) AS ord FROM %5 WHERE %4 BETWEEN ? AND ?) p JOIN "
+                           "%6 t ON t.%4 = p.%4 WHERE %7 BETWEEN ? AND ?")
+                .arg(ticketColumn("FIRSTWGT"), ticketColumn("SECONDWGT"),
+                     ticketColumn("PRICETOPAY"), rego, trucksTable,
+                     QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("DATE")),
+            regos + QVariantList{StoredDate(request.from), StoredDate(request.to)}, progress);
+        // An empty text counts 0; nothing when the text is not a number.
+        const auto figure = [&numbers](const QString& text) -> std::optional<double> {
+            return QStringView(text).trimmed().isEmpty() ? std::optional<double>(0.0)
+                                                         : numbers.read(text);
+        };
+        while (!bad && rows.next()) {
+            const int truck = rows.integer(0) - 1;
+            if (truck < 0 || truck >= static_cast<int>(trucks.size())) {
+                continue; // a truck added since its registration was read
+            }
+            Totals& totals = trucks[static_cast<std::size_t>(truck)];
+            const auto badFigure = [&rows](const char* what, int field) {
+                return BadFigure{rows.text(4).toLongLong(), QString::fromLatin1(what),
+                                 rows.text(field)};
+            };
+            // A ticket still waiting for its second weighing has no load yet.
+            if (!rows.text(2).trimmed().isEmpty()) {
+                const std::optional<double> first = figure(rows.text(1));
+                const std::optional<double> second = figure(rows.text(2));
+                if (!first) {
+                    bad = badFigure("first weight", 1);
+                    break;
+                }
+                if (!second) {
+                    bad = badFigure("second weight", 2);
+                    break;
+                }
+                totals.weight += std::abs(*second - *first);
+            }
+            const std::optional<double> value = figure(rows.text(3));
+            if (!value) {
+                bad = badFigure("value", 3);
+                break;
+            }
+            totals.value += *value;
         }
     }
-
-    const QString weightDone = QStringLiteral("(%1 OR %2)").arg(weightPlain, weightBlank);
-    const QString priceDone = QStringLiteral("(%1 OR %2)").arg(pricePlain, priceBlank);
-    ReportRows rows(
-        db,
-        QStringLiteral("SELECT p.ord, p.%1, %2, %3, %4, %5, %6, %7")
-                .arg(rego, first, second, price, ticketColumn("TICKETNO"), weightDone, priceDone) +
-            from + QStringLiteral(" AND NOT (%1 AND %2)").arg(weightDone, priceDone),
-        patterns + range + patterns, progress);
-    while (rows.next()) {
-        Totals& totals = totalsOf(rows.integer(0), rows.text(1));
-        const QString ticket = rows.text(5);
-        // A ticket still waiting for its second weighing has no load yet.
-        if (!rows.flag(6) && !rows.text(3).trimmed().isEmpty()) {
-            const double firstWeight = numbers.require(rows.text(2), [&] {
-                return QStringLiteral("first weight of ticket %1").arg(ticket);
-            });
-            const double secondWeight = numbers.require(rows.text(3), [&] {
-                return QStringLiteral("second weight of ticket %1").arg(ticket);
-            });
-            totals.weight += std::abs(secondWeight - firstWeight);
-        }
-        if (!rows.flag(7)) {
-            totals.value += numbers.require(
-                rows.text(4), [&] { return QStringLiteral("value of ticket %1").arg(ticket); });
-        }
+    if (bad) {
+        ReportRows ticket(db,
+                          QStringLiteral("SELECT %1 FROM %2 WHERE serial = ?")
+                              .arg(QuoteIdentifier(QStringLiteral("TICKETNO")),
+                                   QuoteIdentifier(QStringLiteral("Tickets"))),
+                          {bad->serial});
+        const QString number = ticket.next() ? ticket.text(0) : QString();
+        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value (%2 of "
+                                             "ticket %3)")
+                                  .arg(bad->text, bad->what, number));
     }
 
     const QString& units = Settings.Units;
