@@ -2,27 +2,44 @@
 
 #include "core/errors.h"
 
+#include <array>
+#include <charconv>
+
 namespace kv {
 
 namespace {
 
-// Digits with an optional sign and at most one full stop: read the same by
-// every locale whose decimal separator is the full stop.
-bool isPlainDecimal(QStringView text)
+// Digits with an optional sign and at most one full stop, read the same by
+// every locale whose decimal separator is the full stop. Such texts are almost
+// every figure a report reads, so they skip the locale's parser.
+std::optional<double> plainDecimal(QStringView text)
 {
+    constexpr qsizetype Longest = 40;
+    if (text.size() > Longest) {
+        return std::nullopt;
+    }
+    std::array<char, Longest> digits{};
+    std::size_t length = 0;
     bool point = false;
     bool digit = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isDigit() && c.unicode() < 128) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
             digit = true;
-        } else if (c == QLatin1Char('.') && !point) {
+        } else if (c == u'.' && !point) {
             point = true;
-        } else if (!(i == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+')))) {
-            return false;
+        } else if (i == 0 && c == u'+') {
+            continue; // from_chars takes no plus sign
+        } else if (!(i == 0 && c == u'-')) {
+            return std::nullopt;
         }
+        digits[length++] = static_cast<char>(c);
     }
-    return digit;
+    double value = 0.0;
+    if (!digit || std::from_chars(digits.data(), digits.data() + length, value).ec != std::errc()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace
@@ -35,13 +52,12 @@ std::optional<double> NumberReader::read(const QString& text) const
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    bool ok = false;
-    if (m_pointIsDecimal && isPlainDecimal(trimmed)) {
-        const double value = trimmed.toDouble(&ok);
-        if (ok) {
+    if (m_pointIsDecimal) {
+        if (const std::optional<double> value = plainDecimal(trimmed)) {
             return value;
         }
     }
+    bool ok = false;
     const double value = m_locale.toDouble(trimmed, &ok);
     if (ok) {
         return value;

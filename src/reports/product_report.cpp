@@ -121,8 +121,9 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
     std::vector<Totals> totals;
     {
         ReportRows names(
-            db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? ORDER BY %1, serial")
-                    .arg(name, products),
+            db,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? ORDER BY %1, serial")
+                .arg(name, products),
             {QString::fromLatin1(""), LastProductName});
         while (names.next()) {
             Totals product;
@@ -139,8 +140,8 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
             QStringLiteral("SELECT p.ord, %1, %2, %3, %4, t.serial FROM (SELECT %5, row_number() "
                            "OVER (ORDER BY %5, serial) AS ord FROM %6 WHERE %5 BETWEEN ? AND ?) p "
                            "JOIN %7 t ON %8 = p.%5 WHERE %9 BETWEEN ? AND ?")
-                .arg(ticketColumn("FIRSTWGT"), ticketColumn("SECONDWGT"),
-                     ticketColumn("DIRECTION"), ticketColumn("PRICETOPAY"), name, products,
+                .arg(ticketColumn("FIRSTWGT"), ticketColumn("SECONDWGT"), ticketColumn("DIRECTION"),
+                     ticketColumn("PRICETOPAY"), name, products,
                      QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("GOODS"),
                      ticketColumn("DATE")),
             goodsRange(request), progress);

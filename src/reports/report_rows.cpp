@@ -52,5 +52,4 @@ int ReportRows::integer(int field) const
     return m_query.value(field).toInt();
 }
 
-
 } // namespace kv

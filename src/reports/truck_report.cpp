@@ -55,8 +55,9 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
     std::vector<Totals> trucks;
     {
         ReportRows names(
-            db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? ORDER BY %1, serial")
-                    .arg(rego, trucksTable),
+            db,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 BETWEEN ? AND ? ORDER BY %1, serial")
+                .arg(rego, trucksTable),
             regos);
         while (names.next()) {
             Totals truck;
