@@ -2,6 +2,7 @@
 // windows that live for the whole run, then the message loop.
 #include "access/set_password_command.h"
 #include "app/application.h"
+#include "app/command_line_session.h"
 #include "app/console_presenter.h"
 #include "app/exit_status.h"
 #include "app/help_window.h"
@@ -9,6 +10,7 @@
 #include "app/splash_window.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "reports/report_command.h"
 #include "scale/scale_diagnostics_window.h"
 #include "ui/presenter.h"
 
@@ -23,6 +25,12 @@ int main(int argc, char** argv)
         QCoreApplication core(argc, argv);
         return kv::RunSetSupervisorPassword();
     }
+
+    // Reports for scheduled jobs: no splash, no main window.
+    if (kv::IsReportCommand(argc, argv)) {
+        return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
+    }
+
     kv::Application app(argc, argv);
     QApplication::setApplicationName(kv::ApplicationTitle);
     kv::StartDirectory = QDir::currentPath() + QDir::separator();

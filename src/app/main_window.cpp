@@ -17,6 +17,8 @@
 #include "sales/assign_hotkeys_window.h"
 #include "sales/hotkey_select_window.h"
 #include "sales/sale_lines.h"
+
+#include "reports/report_window.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "tickets/ticket_database_window.h"
@@ -84,7 +86,8 @@ void TfmMain::buildMenu()
     addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"),
              false);
     addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
-    addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
+    QAction* reports = addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), true);
+    connect(reports, &QAction::triggered, this, &TfmMain::Exit1Click);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("TicketDatabase1"));
     databases->menuAction()->setObjectName(QStringLiteral("TicketDatabase1"));
@@ -277,6 +280,12 @@ void TfmMain::Settings1Click()
     };
     TfmSettings settings(*m_database, std::move(actions), this);
     settings.exec();
+}
+
+void TfmMain::Exit1Click()
+{
+    TfmReport reports(*m_database, this);
+    reports.exec();
 }
 
 void TfmMain::Help1Click()

@@ -63,6 +63,8 @@ private:
     void ProductEntryandEditing1Click();
     void Settings1Click();
 
+    void Exit1Click(); // "&Reports"
+
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;
     bool m_terminating = false;

@@ -247,6 +247,14 @@ void OutputEnd()
     }
 }
 
+void OutputAbandon()
+{
+    Job& job = currentJob();
+    job.canvas.reset();
+    job.screen.reset();
+    resetJobOptions();
+}
+
 void EndPrintDocument()
 {
     finishPrinterJob(false);

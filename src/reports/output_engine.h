@@ -55,6 +55,10 @@ void OutputPageHeader();
 // last page and is sent; a screen job shows the report window until it is closed.
 void OutputEnd();
 
+// Drops the job in progress without finishing it, for a caller that an error
+// stopped half way: the printer is released and no window is shown.
+void OutputAbandon();
+
 // For layouts that end their printed document themselves (tickets): sends the
 // document without the copyright line.
 void EndPrintDocument();

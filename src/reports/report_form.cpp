@@ -2,7 +2,9 @@
 
 #include "report_canvas.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,8 +56,36 @@ TfmReportForm::TfmReportForm(QWidget* parent)
     m_canvas->installEventFilter(this);
     m_scrollArea->setWidget(m_canvas);
 
+    // The window keeps the keys for scrolling: the buttons take no focus.
+    m_saveBar = new QWidget(this);
+    m_saveBar->setObjectName(QStringLiteral("saveBar"));
+    m_btSaveCsv = new QPushButton(QStringLiteral("Save as CSV"), m_saveBar);
+    m_btSaveCsv->setObjectName(QStringLiteral("btSaveCsv"));
+    m_btSavePdf = new QPushButton(QStringLiteral("Save as PDF"), m_saveBar);
+    m_btSavePdf->setObjectName(QStringLiteral("btSavePdf"));
+    auto* buttons = new QHBoxLayout(m_saveBar);
+    buttons->setContentsMargins(4, 4, 4, 0);
+    for (QPushButton* button : {m_btSaveCsv, m_btSavePdf}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    m_saveBar->hide();
+    connect(m_btSaveCsv, &QPushButton::clicked, this, [this] {
+        if (m_saveCsv) {
+            m_saveCsv();
+        }
+    });
+    connect(m_btSavePdf, &QPushButton::clicked, this, [this] {
+        if (m_savePdf) {
+            m_savePdf();
+        }
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_saveBar);
     layout->addWidget(m_scrollArea);
 
     resize(750, 750);
@@ -73,6 +103,15 @@ void TfmReportForm::DisplayInfo(int x, int y, const QColor& colour, const QStrin
     if (isVisible()) {
         fitCanvas();
     }
+}
+
+void TfmReportForm::setSaveActions(std::function<void()> saveCsv, std::function<void()> savePdf)
+{
+    m_saveCsv = std::move(saveCsv);
+    m_savePdf = std::move(savePdf);
+    m_btSaveCsv->setVisible(static_cast<bool>(m_saveCsv));
+    m_btSavePdf->setVisible(static_cast<bool>(m_savePdf));
+    m_saveBar->setVisible(m_saveCsv || m_savePdf);
 }
 
 int TfmReportForm::fontPixelsPerInch() const

@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
+#include <functional>
 
+class QPushButton;
 class QScrollArea;
 
 namespace kv {
@@ -26,6 +28,10 @@ public:
                      const QString& alignment) override;
     int fontPixelsPerInch() const override;
     void showModal() override;
+
+    // Offers the report as files: "Save as CSV" and "Save as PDF" appear for
+    // the actions given and run them when clicked.
+    void setSaveActions(std::function<void()> saveCsv, std::function<void()> savePdf);
 
     int labelCount() const { return m_labels.count(); }
     // number counts from 1.
@@ -50,6 +56,11 @@ private:
     ReportLabels m_labels;
     QScrollArea* m_scrollArea = nullptr;
     ReportCanvas* m_canvas = nullptr;
+    QWidget* m_saveBar = nullptr;
+    QPushButton* m_btSaveCsv = nullptr;
+    QPushButton* m_btSavePdf = nullptr;
+    std::function<void()> m_saveCsv;
+    std::function<void()> m_savePdf;
 };
 
 } // namespace kv

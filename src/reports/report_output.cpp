@@ -1,0 +1,185 @@
+#include "report_output.h"
+
+#include "config/settings.h"
+#include "core/errors.h"
+#include "output_devices.h"
+#include "output_engine.h"
+#include "printer_canvas.h"
+#include "report_form.h"
+#include "report_values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+// Puts the output devices, destination flags and print font size back as
+// they were, however the job ends.
+class OutputStateGuard
+{
+public:
+    OutputStateGuard()
+        : m_devices(CurrentOutputDevices()), m_toPrinter(OutputToPrinter),
+          m_toScreen(OutputToScreen), m_fontSize(Settings.PrinterFontsize)
+    {}
+    ~OutputStateGuard()
+    {
+        SetOutputDevices(m_devices);
+        OutputToPrinter = m_toPrinter;
+        OutputToScreen = m_toScreen;
+        Settings.PrinterFontsize = m_fontSize;
+    }
+    OutputStateGuard(const OutputStateGuard&) = delete;
+    OutputStateGuard& operator=(const OutputStateGuard&) = delete;
+
+    const OutputDevices& devices() const { return m_devices; }
+
+private:
+    OutputDevices m_devices;
+    bool m_toPrinter;
+    bool m_toScreen;
+    int m_fontSize;
+};
+
+void writeRows(const ReportDocument& document)
+{
+    for (const ReportRow& row : document.rows) {
+        if (row.kind == ReportRow::Kind::Line) {
+            OutputLine(row.text);
+            continue;
+        }
+        const int count = std::min<int>({static_cast<int>(row.texts.size()),
+                                         static_cast<int>(row.positions.size()), MaxColumns});
+        for (int k = 0; k < count; ++k) {
+            ColumnTexts[static_cast<std::size_t>(k)] = row.texts[k];
+            ColumnPositions[static_cast<std::size_t>(k)] =
+                row.positions[static_cast<std::size_t>(k)];
+        }
+        OutputColumns(ColumnTexts, ColumnPositions, count);
+    }
+}
+
+QByteArray csvField(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||
+        bytes.contains('\r')) {
+        bytes.replace("\"", "\"\"");
+        bytes = '"' + bytes + '"';
+    }
+    return bytes;
+}
+
+QByteArray csvRecord(const QStringList& fields)
+{
+    QByteArray record;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            record += ',';
+        }
+        record += csvField(fields[i]);
+    }
+    return record + "\r\n";
+}
+
+} // namespace
+
+void WriteReport(const ReportDocument& document, std::function<void()> saveCsv,
+                 std::function<void()> savePdf)
+{
+    const OutputStateGuard guard;
+    if (saveCsv || savePdf) {
+        OutputDevices devices = guard.devices();
+        devices.openScreen = [open = guard.devices().openScreen, saveCsv, savePdf] {
+            std::unique_ptr<ReportScreen> screen = open();
+            if (auto* form = dynamic_cast<TfmReportForm*>(screen.get())) {
+                form->setSaveActions(saveCsv, savePdf);
+            }
+            return screen;
+        };
+        SetOutputDevices(std::move(devices));
+    }
+    try {
+        OutputBegin(QStringLiteral("P"));
+        // Only this job's page headers are at 12 points; the body keeps the size
+        // the job began with, and the guard puts the setting back.
+        // A screen job has no page headers; leaving the setting alone there keeps
+        // a PDF saved from the report window at the sizes the printer would use.
+        if (document.twelvePointHeaders && OutputToPrinter) {
+            Settings.PrinterFontsize = 12;
+        }
+        writeRows(document);
+        OutputEnd();
+    } catch (...) {
+        OutputAbandon();
+        throw;
+    }
+}
+
+QByteArray ReportCsv(const ReportDocument& document)
+{
+    QByteArray csv = csvRecord(document.csvHeader);
+    for (const ReportRow& row : document.rows) {
+        if (!row.csv.isEmpty()) {
+            csv += csvRecord(row.csv);
+        }
+    }
+    return csv;
+}
+
+void SaveReportCsv(const ReportDocument& document, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ReportCsv(document)) < 0 || !file.commit()) {
+        throw Error(QStringLiteral("The report could not be saved as %1:\n%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+}
+
+void SaveReportPdf(const ReportDocument& document, const QString& path)
+{
+    // Written beside the target first, so a failed job never leaves half a file
+    // in place of an existing one.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        const OutputStateGuard guard;
+        OutputDevices devices = guard.devices();
+        devices.openPrinter = [partial](int,
+                                        const QString& jobKind) -> std::unique_ptr<PageCanvas> {
+            PrintDestination destination;
+            destination.documentName = jobKind;
+            destination.pdfPath = partial;
+            return std::make_unique<PrinterCanvas>(destination);
+        };
+        SetOutputDevices(std::move(devices));
+        OutputToPrinter = true;
+        OutputToScreen = false;
+        try {
+            WriteReport(document);
+        } catch (...) {
+            QFile::remove(partial);
+            throw;
+        }
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("The report could not be saved as %1.")
+                        .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+QString ProposedReportFileName(const ReportRequest& request, const QString& extension)
+{
+    return QStringLiteral("%1-report-%2-%3.%4")
+        .arg(ReportKindWord(request.kind), StoredDate(request.from), StoredDate(request.to),
+             extension);
+}
+
+} // namespace kv

@@ -1,0 +1,55 @@
+#include "report_rows.h"
+
+#include "db/database.h"
+#include "db/db_error.h"
+
+#include <QSqlError>
+
+namespace kv {
+
+ReportRows::ReportRows(Database& db, const QString& statement, const QVariantList& values,
+                       ReportProgress progress)
+    : m_query(db.PgConnection1()), m_progress(std::move(progress))
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(statement)) {
+        throw DbError::fromSqlError(m_query.lastError());
+    }
+    for (const QVariant& value : values) {
+        m_query.addBindValue(value);
+    }
+    if (!m_query.exec()) {
+        throw DbError::fromSqlError(m_query.lastError());
+    }
+}
+
+bool ReportRows::next()
+{
+    if (!m_query.next()) {
+        if (m_query.lastError().isValid()) {
+            throw DbError::fromSqlError(m_query.lastError());
+        }
+        return false;
+    }
+    ++m_read;
+    if (m_progress && m_read % ProgressStep == 0 && !m_progress(m_read)) {
+        throw ReportCancelled{};
+    }
+    return true;
+}
+
+QString ReportRows::text(int field) const
+{
+    return m_query.value(field).toString();
+}
+
+} // namespace kv
+
+namespace kv {
+
+int ReportRows::integer(int field) const
+{
+    return m_query.value(field).toInt();
+}
+
+} // namespace kv
