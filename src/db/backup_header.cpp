@@ -4,8 +4,8 @@
 #include "windows_1252.h"
 
 #include <QList>
-#include <algorithm>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace kv {
 

@@ -46,8 +46,8 @@ char32_t nextCharacter(QByteArrayView field, qsizetype& i)
         default:
             if (escaped >= '0' && escaped <= '7') {
                 char32_t value = escaped - '0';
-                for (int digits = 1; digits < 3 && i < field.size() && field[i] >= '0' &&
-                                     field[i] <= '7';
+                for (int digits = 1;
+                     digits < 3 && i < field.size() && field[i] >= '0' && field[i] <= '7';
                      ++digits) {
                     value = value * 8 + (field[i++] - '0');
                 }

@@ -38,7 +38,10 @@ PgCopy::PgCopy(Database& database)
 {
     const QSqlDatabase db = database.PgConnection1();
     const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0) {
+    // The driver hands out its libpq connection under the struct's own name.
+    const bool libpq = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                            qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    if (!libpq) {
         throw DbError(QStringLiteral("The database connection is not open."));
     }
     m_connection = *static_cast<PGconn* const*>(handle.data());

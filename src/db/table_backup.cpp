@@ -131,9 +131,8 @@ bool backupTable(Database& database, const QString& table, const QString& file, 
 
 bool BackupReport::failed() const
 {
-    return cancelled || std::any_of(tables.begin(), tables.end(), [](const TableBackupOutcome& t) {
-               return !t.error.isEmpty();
-           });
+    return cancelled || std::any_of(tables.begin(), tables.end(),
+                                    [](const TableBackupOutcome& t) { return !t.error.isEmpty(); });
 }
 
 BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator,
@@ -187,8 +186,8 @@ QString notesMessage(const BackupReport& report)
                                      "were:\n") +
                       report.notes.join(QLatin1Char('\n'));
     if (report.changedValues > report.notes.size()) {
-        message += QStringLiteral("\n... and %1 more.").arg(report.changedValues -
-                                                           report.notes.size());
+        message +=
+            QStringLiteral("\n... and %1 more.").arg(report.changedValues - report.notes.size());
     }
     return message;
 }

@@ -35,8 +35,8 @@ struct BackupReport
 // "<table>.bak". A table that fails is reported and the others go on; a
 // cancel stops after keeping the files already finished (an unfinished file
 // never replaces an older one).
-BackupReport BackupTablesToFolder(Database& database, const QString& folder,
-                                  char separator = 11, const ProgressCallback& progress = {});
+BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator = 11,
+                                  const ProgressCallback& progress = {});
 
 // The operator's backup: asks for a file name in the folder to back up to,
 // stores it under "BackupDataPath" and writes every table with the hourglass

@@ -33,8 +33,8 @@ QString tableNameOf(const QString& path)
     }
     const QString table = fileName.chopped(4);
     if (table.toUtf8().size() > LongestName || table.contains(QChar(0))) {
-        throw Error(QStringLiteral("\"%1\" cannot be the name of a table of this database.")
-                        .arg(table));
+        throw Error(
+            QStringLiteral("\"%1\" cannot be the name of a table of this database.").arg(table));
     }
     return table;
 }
@@ -105,9 +105,9 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
             if (existing.contains(column.name)) {
                 break;
             }
-            database.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
-                                 .arg(table, QuoteIdentifier(column.name),
-                                      BackupHeader::ServerTypeFor(column)));
+            database.execute(
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
+                    .arg(table, QuoteIdentifier(column.name), BackupHeader::ServerTypeFor(column)));
             existing.append(column.name);
             report.columnsAdded.append(column.name);
         }
@@ -221,8 +221,8 @@ void RestoreTable(Database& database, QWidget* owner)
         TransferProgressWindow window(owner, QStringLiteral("Restore From Backups"));
         RestoreTableFromFile(database, path, window.callback());
     } catch (const RestoreCancelled&) {
-        ShowMessageBox(QStringLiteral("The restore was cancelled; the table \"%1\" is unchanged.")
-                           .arg(table));
+        ShowMessageBox(
+            QStringLiteral("The restore was cancelled; the table \"%1\" is unchanged.").arg(table));
     } catch (const std::exception& error) {
         ShowMessageBox(QStringLiteral("The table \"%1\" was not restored and is unchanged.\n%2")
                            .arg(table, ExceptionText(error)));

@@ -40,7 +40,8 @@ QString DecodeWindows1252(QByteArrayView bytes)
     QString text;
     text.reserve(bytes.size());
     for (const char byte : bytes) {
-        text.append(QChar(static_cast<char16_t>(Windows1252ToUnicode(static_cast<unsigned char>(byte)))));
+        text.append(
+            QChar(static_cast<char16_t>(Windows1252ToUnicode(static_cast<unsigned char>(byte)))));
     }
     return text;
 }
@@ -52,7 +53,8 @@ QByteArray EncodeWindows1252(QStringView text, bool* lossless)
     bool complete = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t character = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
             character = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }

@@ -42,11 +42,16 @@ TEST(BackupFormat, EveryCodePageByteSurvivesDecodingAndEncoding)
 
 TEST(BackupFormat, TypeCodesFollowTheServerTypes)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"character varying(40)", "40"}, {"boolean", "B"},          {"text", "M"},
-        {"numeric(10,0)", "N"},          {"numeric", "N"},          {"double precision", "N"},
-        {"real", "N"},                   {"integer", ""},           {"character varying", ""},
-        {"date", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"character varying(40)", "40"},
+                                                         {"boolean", "B"},
+                                                         {"text", "M"},
+                                                         {"numeric(10,0)", "N"},
+                                                         {"numeric", "N"},
+                                                         {"double precision", "N"},
+                                                         {"real", "N"},
+                                                         {"integer", ""},
+                                                         {"character varying", ""},
+                                                         {"date", ""}};
     for (const auto& [type, code] : cases) {
         EXPECT_EQ(BackupHeader::TypeCodeFor(QLatin1String(type)), QLatin1String(code)) << type;
     }
@@ -90,12 +95,11 @@ TEST(BackupFormat, DamagedHeadersAreRefused)
     for (int i = 0; i < 500; ++i) {
         many += "C" + QByteArray::number(i) + VT;
     }
-    const std::pair<QByteArray, QByteArray> cases[] = {
-        {vt("NAME|"), vt("2); DROP TABLE x; --")},
-        {vt("NAME|"), vt("20 ")},
-        {vt("|NAME|"), vt("20")},
-        {QByteArray(), QByteArray()},
-        {many, QByteArray()}};
+    const std::pair<QByteArray, QByteArray> cases[] = {{vt("NAME|"), vt("2); DROP TABLE x; --")},
+                                                       {vt("NAME|"), vt("20 ")},
+                                                       {vt("|NAME|"), vt("20")},
+                                                       {QByteArray(), QByteArray()},
+                                                       {many, QByteArray()}};
     for (const auto& [names, types] : cases) {
         EXPECT_THROW(BackupHeader::parse(names, types), Error) << names.constData();
     }
@@ -114,18 +118,19 @@ struct EncodeCase
 TEST(BackupFormat, RowsAreWrittenWithTheirValuesChangedOnlyWhereTheFileCannotCarryThem)
 {
     const EncodeCase cases[] = {
-        {"Anna\ta\\r\\nb\t12.50\tt\t7\n", vt("Anna|a\x03\x02" "b|12.50|True|7|\r\n"), 0, ""},
+        {"Anna\ta\\r\\nb\t12.50\tt\t7\n",
+         vt("Anna|a\x03\x02"
+            "b|12.50|True|7|\r\n"),
+         0, ""},
         {"\\N\t\\N\t\\N\tf\t8\n", vt("|||False|8|\r\n"), 0, ""},
-        {"M\xC3\xBCller \xE2\x82\xAC\t\\\\x\t1\t\\N\t9\n",
-         vt("M\xFCller \x80|\\x|1||9|\r\n"), 0, ""},
+        {"M\xC3\xBCller \xE2\x82\xAC\t\\\\x\t1\t\\N\t9\n", vt("M\xFCller \x80|\\x|1||9|\r\n"), 0,
+         ""},
         {"two\\nlines\t\t\t\t1\n", vt("two lines||||1|\r\n"), 1,
          "row 1, column NAME: a line break was written as a space"},
         {"a\\vb\t\t\t\t1\n", vt("a b||||1|\r\n"), 1,
          "the separator (code 11) was written as a space"},
-        {"a\\002b\t\t\t\t1\n", vt("a b||||1|\r\n"), 1,
-         "code 2 or 3"},
-        {"\xC4\x81\t\t\t\t1\n", vt("?||||1|\r\n"), 1,
-         "outside Windows-1252 were written as \"?\""},
+        {"a\\002b\t\t\t\t1\n", vt("a b||||1|\r\n"), 1, "code 2 or 3"},
+        {"\xC4\x81\t\t\t\t1\n", vt("?||||1|\r\n"), 1, "outside Windows-1252 were written as \"?\""},
     };
     for (const EncodeCase& c : cases) {
         BackupRowEncoder encoder(QStringLiteral("Accounts"), sampleHeader());
@@ -164,7 +169,9 @@ TEST(BackupFormat, LinesBecomeServerRows)
     // NAME, NOTES, AMOUNT, PAID; serial is never sent.
     const BackupRowDecoder decoder(sampleHeader(), {0, 1, 2, 3});
     const DecodeCase cases[] = {
-        {vt("Anna|a\x03\x02" "b|12.50|True|7|"), "Anna\ta\\r\\nb\t12.50\tt\n"},
+        {vt("Anna|a\x03\x02"
+            "b|12.50|True|7|"),
+         "Anna\ta\\r\\nb\t12.50\tt\n"},
         {vt("||||7"), "\t\t\\N\t\\N\n"}, // the trailing separator may be missing
         {vt("M\xFC\x80|x\\y\tz||False||"), "M\xC3\xBC\xE2\x82\xAC\tx\\\\y\\tz\t\\N\tf\n"},
         {vt("a|b|1|true|2|"), "a\tb\t1\t\\N\n"},
