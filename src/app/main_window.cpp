@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/query_builders.h"
+#include "db/table_backup.h"
 #include "help_window.h"
 #include "registers/clients_window.h"
 #include "registers/products_window.h"
@@ -17,6 +18,7 @@
 #include "scale/serial_port.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
+#include "vessels/view_vessels_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,8 +78,9 @@ void TfmMain::buildMenu()
     QAction* productEntry = addEntry(products, QStringLiteral("ProductEntryandEditing1"),
                                      QStringLiteral("Product Entry and Editing"), true);
     connect(productEntry, &QAction::triggered, this, &TfmMain::ProductEntryandEditing1Click);
-    addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"),
-             false);
+    QAction* vessels = addEntry(products, QStringLiteral("VesselVisualization1"),
+                                QStringLiteral(" Visualization"), true);
+    connect(vessels, &QAction::triggered, this, &TfmMain::VesselVisualization1Click);
     addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
     addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
@@ -176,7 +179,7 @@ void TfmMain::changeEvent(QEvent* event)
 void TfmMain::AskForBackup()
 {
     if (AskQuestion(QStringLiteral("Backup Files"), QStringLiteral("YN"))) {
-        // The table backup is not part of the program yet; nothing is written.
+        BackupTables(*m_database, this, 11);
     }
 }
 
@@ -246,6 +249,12 @@ void TfmMain::ProductEntryandEditing1Click()
 {
     TfmProducts products(*m_database, this);
     products.exec();
+}
+
+void TfmMain::VesselVisualization1Click()
+{
+    TfmViewVessels vessels(*m_database, this);
+    vessels.exec();
 }
 
 void TfmMain::Help1Click()

@@ -61,6 +61,7 @@ private:
     void Trucks1Click();
     void Customers1Click();
     void ProductEntryandEditing1Click();
+    void VesselVisualization1Click();
 
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;

@@ -210,10 +210,14 @@ bool BackupTables(Database& database, QWidget* owner, char separator)
     storeBackupPath(chosen);
 
     BackupReport report;
-    {
+    try {
         TransferProgressWindow window(owner, QStringLiteral("Backup Files"));
         report = BackupTablesToFolder(database, QFileInfo(chosen).absolutePath(), separator,
                                       window.callback());
+    } catch (const std::exception& error) {
+        // Without the list of tables nothing could be written.
+        ShowMessageBox(QStringLiteral("The backup could not be made:\n") + ExceptionText(error));
+        return true;
     }
     for (const TableBackupOutcome& table : report.tables) {
         if (!table.error.isEmpty()) {
