@@ -1,6 +1,7 @@
 // Entry sequence: splash window, optional start-up pause, main window and the
 // windows that live for the whole run, then the message loop.
 #include "app/application.h"
+#include "app/backup_command.h"
 #include "app/console_presenter.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
@@ -15,6 +16,10 @@
 
 int main(int argc, char** argv)
 {
+    // --backup FOLDER / --restore FILE run without any window and end here.
+    if (const std::optional<int> code = kv::RunBackupCommand(argc, argv)) {
+        return *code;
+    }
     kv::Application app(argc, argv);
     QApplication::setApplicationName(kv::ApplicationTitleFor(QApplication::applicationFilePath()));
     kv::StartDirectory = QDir::currentPath() + QDir::separator();
