@@ -56,6 +56,23 @@ void BackupFixture::sql(const QString& statement, const QVariantList& values)
     db().execute(statement, values);
 }
 
+void BackupFixture::emptyTextNulls()
+{
+    for (const QString& table : kv::ExistingTables(db())) {
+        kv::SqlQuery query(db().connectionName(), QStringLiteral("textColumns"));
+        query.setSql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                    "table_schema = current_schema() AND table_name = ? AND "
+                                    "data_type IN ('character varying', 'text')"),
+                     {table});
+        query.open();
+        for (query.first(); !query.eof(); query.next()) {
+            const QString column = kv::QuoteIdentifier(query.valueAt(query.recNo(), 0).toString());
+            sql(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL")
+                    .arg(kv::QuoteIdentifier(table), column));
+        }
+    }
+}
+
 QStringList BackupFixture::rows(const QString& table)
 {
     kv::SqlQuery query(db().connectionName(), QStringLiteral("rows"));

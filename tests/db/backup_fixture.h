@@ -17,6 +17,8 @@ protected:
     void SetUp() override;
 
     void sql(const QString& statement, const QVariantList& values = {});
+    // The file format writes NULL as empty text, so text columns restore empty.
+    void emptyTextNulls();
     // Every row of a table as JSON without its serial key, in key order, so
     // NULL, empty text, numbers and booleans stay apart.
     QStringList rows(const QString& table);

@@ -16,24 +16,6 @@ namespace {
 class TableBackup : public kvtest::BackupFixture
 {
 protected:
-    // The file format writes NULL as empty text, so text columns restore empty.
-    void emptyTextNulls()
-    {
-        for (const QString& table : ExistingTables(db())) {
-            SqlQuery query(db().connectionName(), QStringLiteral("textColumns"));
-            query.setSql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
-                                        "table_schema = current_schema() AND table_name = ? AND "
-                                        "data_type IN ('character varying', 'text')"),
-                         {table});
-            query.open();
-            for (query.first(); !query.eof(); query.next()) {
-                const QString column = QuoteIdentifier(query.valueAt(query.recNo(), 0).toString());
-                sql(QStringLiteral("UPDATE %1 SET %2 = '' WHERE %2 IS NULL")
-                        .arg(QuoteIdentifier(table), column));
-            }
-        }
-    }
-
     BackupReport backup(const ProgressCallback& progress = {})
     {
         return BackupTablesToFolder(db(), m_folder.path(), 11, progress);
