@@ -46,11 +46,19 @@ qint64 psql(const QString& database, const QStringList& commands)
     const kv::ConnectionParameters p = parameters(database);
     env.insert(QStringLiteral("PGPASSWORD"), p.password);
     process.setProcessEnvironment(env);
-    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-1"),
-                          QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                          QStringLiteral("-h"), p.host, QStringLiteral("-p"),
-                          QString::number(p.port), QStringLiteral("-U"), p.userName,
-                          QStringLiteral("-d"), database};
+    QStringList arguments{QStringLiteral("-X"),
+                          QStringLiteral("-q"),
+                          QStringLiteral("-1"),
+                          QStringLiteral("-v"),
+                          QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-h"),
+                          p.host,
+                          QStringLiteral("-p"),
+                          QString::number(p.port),
+                          QStringLiteral("-U"),
+                          p.userName,
+                          QStringLiteral("-d"),
+                          database};
     for (const QString& command : commands) {
         arguments << QStringLiteral("-c") << command;
     }
@@ -114,9 +122,9 @@ int main(int argc, char** argv)
         }
         const long afterBackup = peakKilobytes();
 
-        const qint64 copyIn = psql(name, {QStringLiteral("DELETE FROM \"Tickets\""),
-                                          QStringLiteral("\\copy \"Tickets\" FROM '%1'")
-                                              .arg(psqlFile)});
+        const qint64 copyIn =
+            psql(name, {QStringLiteral("DELETE FROM \"Tickets\""),
+                        QStringLiteral("\\copy \"Tickets\" FROM '%1'").arg(psqlFile)});
 
         timer.restart();
         const kv::RestoreReport restored = kv::RestoreTableFromFile(db, ticketsFile);
