@@ -2,6 +2,7 @@
 // windows that live for the whole run, then the message loop.
 #include "access/set_password_command.h"
 #include "app/application.h"
+#include "app/backup_command.h"
 #include "app/command_line_session.h"
 #include "app/console_presenter.h"
 #include "app/exit_status.h"
@@ -29,6 +30,11 @@ int main(int argc, char** argv)
     // Reports for scheduled jobs: no splash, no main window.
     if (kv::IsReportCommand(argc, argv)) {
         return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
+    }
+
+    // --backup FOLDER / --restore FILE run without any window and end here.
+    if (const std::optional<int> code = kv::RunBackupCommand(argc, argv)) {
+        return *code;
     }
 
     kv::Application app(argc, argv);

@@ -9,21 +9,23 @@
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/query_builders.h"
+#include "db/table_restore.h"
+#include "db/table_backup.h"
 #include "help_window.h"
 #include "registers/clients_window.h"
 #include "registers/products_window.h"
 #include "registers/trucks_window.h"
 #include "reports/printer_index.h"
+#include "reports/report_window.h"
 #include "sales/assign_hotkeys_window.h"
 #include "sales/hotkey_select_window.h"
 #include "sales/sale_lines.h"
-
-#include "reports/report_window.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "tickets/ticket_database_window.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
+#include "vessels/view_vessels_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,8 +85,9 @@ void TfmMain::buildMenu()
     QAction* productEntry = addEntry(products, QStringLiteral("ProductEntryandEditing1"),
                                      QStringLiteral("Product Entry and Editing"), true);
     connect(productEntry, &QAction::triggered, this, &TfmMain::ProductEntryandEditing1Click);
-    addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"),
-             false);
+    QAction* vessels = addEntry(products, QStringLiteral("VesselVisualization1"),
+                                QStringLiteral(" Visualization"), true);
+    connect(vessels, &QAction::triggered, this, &TfmMain::VesselVisualization1Click);
     addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
     QAction* reports = addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), true);
     connect(reports, &QAction::triggered, this, &TfmMain::Exit1Click);
@@ -199,7 +202,7 @@ void TfmMain::changeEvent(QEvent* event)
 void TfmMain::AskForBackup()
 {
     if (AskQuestion(QStringLiteral("Backup Files"), QStringLiteral("YN"))) {
-        // The table backup is not part of the program yet; nothing is written.
+        BackupTables(*m_database, this, 11);
     }
 }
 
@@ -278,6 +281,7 @@ void TfmMain::Settings1Click()
         TfmAssignHotkeys hotkeys(*m_database, parent);
         hotkeys.exec();
     };
+    actions.restoreFromBackups = [this](QWidget* parent) { RestoreTable(*m_database, parent); };
     TfmSettings settings(*m_database, std::move(actions), this);
     settings.exec();
 }
@@ -286,6 +290,12 @@ void TfmMain::Exit1Click()
 {
     TfmReport reports(*m_database, this);
     reports.exec();
+}
+
+void TfmMain::VesselVisualization1Click()
+{
+    TfmViewVessels vessels(*m_database, this);
+    vessels.exec();
 }
 
 void TfmMain::Help1Click()

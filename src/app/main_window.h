@@ -62,8 +62,8 @@ private:
     void Customers1Click();
     void ProductEntryandEditing1Click();
     void Settings1Click();
-
     void Exit1Click(); // "&Reports"
+    void VesselVisualization1Click();
 
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;

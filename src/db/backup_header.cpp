@@ -1,0 +1,153 @@
+#include "backup_header.h"
+
+#include "core/errors.h"
+#include "windows_1252.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+bool allDigits(const QString& text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+QList<QByteArrayView> split(QByteArrayView line, char separator)
+{
+    QList<QByteArrayView> fields;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == separator) {
+            fields.append(line.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    fields.append(line.sliced(start));
+    return fields;
+}
+
+} // namespace
+
+BackupHeader::BackupHeader(std::vector<BackupColumn> columns, char separator)
+    : m_columns(std::move(columns)), m_separator(separator)
+{}
+
+QString BackupHeader::TypeCodeFor(const QString& serverType)
+{
+    static const QRegularExpression varchar(QStringLiteral("^character varying\\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = varchar.match(serverType);
+    if (match.hasMatch()) {
+        return match.captured(1);
+    }
+    if (serverType == QLatin1String("boolean")) {
+        return QStringLiteral("B");
+    }
+    if (serverType == QLatin1String("text")) {
+        return QStringLiteral("M");
+    }
+    if (serverType.startsWith(QLatin1String("numeric")) || serverType == QLatin1String("real") ||
+        serverType == QLatin1String("double precision")) {
+        return QStringLiteral("N");
+    }
+    return {};
+}
+
+BackupColumnKind BackupHeader::KindOf(const QString& typeCode)
+{
+    if (typeCode == QLatin1String("M")) {
+        return BackupColumnKind::Memo;
+    }
+    if (typeCode == QLatin1String("N")) {
+        return BackupColumnKind::Number;
+    }
+    if (typeCode == QLatin1String("B")) {
+        return BackupColumnKind::Boolean;
+    }
+    return BackupColumnKind::Character;
+}
+
+BackupHeader BackupHeader::parse(QByteArrayView columnLine, QByteArrayView typeLine)
+{
+    const char separator = columnLine.contains(Tab) ? Tab : VerticalTab;
+    const QList<QByteArrayView> names = split(columnLine, separator);
+    const QList<QByteArrayView> codes = split(typeLine, separator);
+    std::vector<BackupColumn> columns;
+    for (const QByteArrayView name : names) {
+        if (name.isEmpty()) {
+            break;
+        }
+        if (static_cast<int>(columns.size()) == MaxColumns) {
+            throw Error(QStringLiteral("The file names more than %1 columns.").arg(MaxColumns));
+        }
+        BackupColumn column;
+        column.name = DecodeWindows1252(name);
+        const qsizetype i = static_cast<qsizetype>(columns.size());
+        column.typeCode = i < codes.size() ? DecodeWindows1252(codes.at(i)) : QString();
+        column.kind = KindOf(column.typeCode);
+        if (column.kind == BackupColumnKind::Character && !column.typeCode.isEmpty() &&
+            !allDigits(column.typeCode)) {
+            throw Error(QStringLiteral("The second line of the file gives \"%1\" as the width of "
+                                       "column \"%2\"; a width must be digits.")
+                            .arg(column.typeCode, column.name));
+        }
+        columns.push_back(std::move(column));
+    }
+    if (columns.empty()) {
+        throw Error(QStringLiteral("The first line of the file names no columns."));
+    }
+    return BackupHeader(std::move(columns), separator);
+}
+
+QByteArray BackupHeader::columnLine() const
+{
+    QByteArray line;
+    for (const BackupColumn& column : m_columns) {
+        line += EncodeWindows1252(column.name);
+        line += m_separator;
+    }
+    return line;
+}
+
+QByteArray BackupHeader::typeLine() const
+{
+    QByteArray line;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (i > 0) {
+            line += m_separator;
+        }
+        line += m_columns[i].typeCode.toLatin1();
+    }
+    return line;
+}
+
+QString BackupHeader::ServerTypeFor(const BackupColumn& column)
+{
+    if (column.name == QLatin1String("serial")) {
+        return QStringLiteral("serial NOT NULL");
+    }
+    switch (column.kind) {
+    case BackupColumnKind::Memo:
+        return QStringLiteral("text");
+    case BackupColumnKind::Number:
+        return QStringLiteral("numeric");
+    case BackupColumnKind::Boolean:
+        return QStringLiteral("boolean");
+    case BackupColumnKind::Character:
+        break;
+    }
+    // A column of another type carries no width; it comes back as text of any length.
+    if (column.typeCode.isEmpty()) {
+        return QStringLiteral("character varying");
+    }
+    if (!allDigits(column.typeCode)) {
+        throw Error(QStringLiteral("\"%1\" is not a width.").arg(column.typeCode));
+    }
+    return QStringLiteral("character varying(%1)").arg(column.typeCode);
+}
+
+} // namespace kv

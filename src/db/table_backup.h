@@ -1,0 +1,46 @@
+#pragma once
+
+#include "transfer_progress.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+namespace kv {
+
+class Database;
+
+struct TableBackupOutcome
+{
+    QString table;
+    QString file;
+    qint64 rows = 0;
+    QString error; // empty when the file was written
+};
+
+struct BackupReport
+{
+    std::vector<TableBackupOutcome> tables;
+    // Values the file format could not carry as they were, and what became of them.
+    QStringList notes;
+    qint64 changedValues = 0;
+    bool cancelled = false;
+
+    bool failed() const;
+};
+
+// Writes every table of the connected database's schema into folder as
+// "<table>.bak". A table that fails is reported and the others go on; a
+// cancel stops after keeping the files already finished (an unfinished file
+// never replaces an older one).
+BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator = 11,
+                                  const ProgressCallback& progress = {});
+
+// The operator's backup: asks for a file name in the folder to back up to,
+// stores it under "BackupDataPath" and writes every table with the hourglass
+// and a progress window. False when the dialog was cancelled.
+bool BackupTables(Database& database, QWidget* owner, char separator = 11);
+
+} // namespace kv

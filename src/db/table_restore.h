@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/errors.h"
+#include "transfer_progress.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kv {
+
+class Database;
+
+struct RestoreReport
+{
+    QString table;
+    qint64 rows = 0;
+    bool tableCreated = false;
+    QStringList columnsAdded;
+    // Columns of the file the table lacks; their values are not restored.
+    QStringList columnsIgnored;
+};
+
+// A restore that was stopped before it finished; the table is as it was.
+class RestoreCancelled : public Error
+{
+public:
+    using Error::Error;
+};
+
+// Restores one table from a backup file named "<table>.bak": the table is
+// created or widened, emptied and refilled in one transaction, so on any
+// error (thrown as kv::Error naming the file line and the reason) or cancel
+// (RestoreCancelled) it is left exactly as it was.
+RestoreReport RestoreTableFromFile(Database& database, const QString& path,
+                                   const ProgressCallback& progress = {});
+
+// The operator's restore: asks to go on, lets the operator pick the file and
+// restores it with the hourglass and a progress window; failures are shown.
+void RestoreTable(Database& database, QWidget* owner);
+
+} // namespace kv
