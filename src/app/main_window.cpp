@@ -15,6 +15,7 @@
 #include "reports/printer_index.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
+#include "tickets/ticket_window.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
 
@@ -78,7 +79,9 @@ void TfmMain::buildMenu()
     connect(productEntry, &QAction::triggered, this, &TfmMain::ProductEntryandEditing1Click);
     addEntry(products, QStringLiteral("VesselVisualization1"), QStringLiteral(" Visualization"),
              false);
-    addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
+    QAction* ticketing =
+        addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), true);
+    connect(ticketing, &QAction::triggered, this, &TfmMain::Ticketing1Click);
     addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), false);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("TicketDatabase1"));
@@ -101,7 +104,7 @@ void TfmMain::buildButtons()
     m_xpButton1->setObjectName(QStringLiteral("xpButton1"));
     m_xpButton1->setGeometry(8, 8, 119, 59);
     m_xpButton1->setFont(large);
-    m_xpButton1->setEnabled(false);
+    connect(m_xpButton1, &QPushButton::clicked, this, &TfmMain::Ticketing1Click);
     m_xpButton2 = new QPushButton(QStringLiteral("Hotkeys"), centralWidget());
     m_xpButton2->setObjectName(QStringLiteral("xpButton2"));
     m_xpButton2->setGeometry(8, 75, 117, 59);
@@ -227,6 +230,14 @@ void TfmMain::PrepareTicketing()
     if (Settings.ScannerPort != QLatin1String("NONE")) {
         ConnectScanner();
     }
+}
+
+void TfmMain::Ticketing1Click()
+{
+    PrepareTicketing();
+    TfmTicket ticketing(*m_database, this);
+    ticketing.setScannerPort(m_cmScanner);
+    ticketing.exec();
 }
 
 void TfmMain::Trucks1Click()

@@ -178,6 +178,7 @@ void TfmTicket::buildControls()
         return made;
     };
     m_xpButton1 = button("Show Active Vehicles", "xpButton1");
+    m_xpButton1->setEnabled(false);
     m_btPrintTicket = button("Accept/Print", "btPrintTicket");
     m_btTareOnly = button("Tare Only", "btTareOnly");
     m_btGrossOnly = button("Gross Only", "btGrossOnly");
@@ -847,7 +848,7 @@ void TfmTicket::btClearClick()
 
 void TfmTicket::xpButton1Click()
 {
-    // TODO
+    // The vehicles-on-site window is not in the program yet; the button stays disabled.
 }
 
 void TfmTicket::btExitClick()
