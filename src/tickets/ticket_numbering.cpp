@@ -30,10 +30,9 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest)
 
 std::optional<QString> NextTicketNumber(SqlQuery& query)
 {
-    return NextTicketNumberAfter(HighestInRange(query, QStringLiteral("Tickets"),
-                                                QStringLiteral("TICKETNO"),
-                                                QStringLiteral("00000000"),
-                                                QStringLiteral("99999999")));
+    return NextTicketNumberAfter(
+        HighestInRange(query, QStringLiteral("Tickets"), QStringLiteral("TICKETNO"),
+                       QStringLiteral("00000000"), QStringLiteral("99999999")));
 }
 
 } // namespace kv

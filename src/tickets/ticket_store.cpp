@@ -105,11 +105,11 @@ TicketStore::Target TicketStore::chooseTarget(const TicketForm& form)
 {
     Target target;
     if (form.ticketMode != NewTicketMode) {
-        m_query.setSql(QStringLiteral("SELECT serial, %1, %2 FROM %3 WHERE %4 = ? ORDER BY serial "
-                                      "FOR UPDATE")
-                           .arg(q("STATUS"), q("FWSCALENO"), QuoteIdentifier(Tickets),
-                                q("TICKETNO")),
-                       {form.ticketNo});
+        m_query.setSql(
+            QStringLiteral("SELECT serial, %1, %2 FROM %3 WHERE %4 = ? ORDER BY serial "
+                           "FOR UPDATE")
+                .arg(q("STATUS"), q("FWSCALENO"), QuoteIdentifier(Tickets), q("TICKETNO")),
+            {form.ticketNo});
         m_query.open();
         const bool anyRow = !m_query.isEmpty();
         for (m_query.first(); !m_query.eof(); m_query.next()) {
@@ -158,11 +158,11 @@ void TicketStore::write(const TicketForm& form, const Target& target)
                            .arg(QuoteIdentifier(Tickets), assignments.join(QStringLiteral(", "))),
                        values);
     } else {
-        m_query.setSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
-                                QStringList(names.size(), QStringLiteral("?"))
-                                    .join(QStringLiteral(", "))),
-                       values);
+        m_query.setSql(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
+                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            values);
     }
     m_query.execSql();
 }
@@ -182,9 +182,9 @@ void TicketStore::moveStock(const TicketForm& form)
     const QVariant serial = m_query.value(QStringLiteral("serial"));
     const QString stock = StockAfter(m_query.text(QStringLiteral("INSTOCK")), mass, form.direction);
     m_query.close();
-    m_query.setSql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE serial = ?")
-                       .arg(q("Products"), q("INSTOCK")),
-                   {stock, serial});
+    m_query.setSql(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE serial = ?").arg(q("Products"), q("INSTOCK")),
+        {stock, serial});
     m_query.execSql();
 }
 

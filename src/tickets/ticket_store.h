@@ -28,8 +28,8 @@ using TicketRow = QHash<QString, QString>;
 // What a save did.
 struct SaveOutcome
 {
-    QString ticketNo;     // the number stored (and printed)
-    QString numberTaken;  // the number in the box when it was already in use, else empty
+    QString ticketNo;    // the number stored (and printed)
+    QString numberTaken; // the number in the box when it was already in use, else empty
 };
 
 // The Tickets table as the ticket window uses it: numbering, saving with the

@@ -188,9 +188,9 @@ void TfmTicket::buildControls()
     m_btClear = button("Clear", "btClear");
     m_btExit = button("Close", "btExit");
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_xpButton1, m_btPrintTicket, m_btTareOnly, m_btGrossOnly,
-                           m_btCycleWeigh, m_btReprintTicket, m_btCancelTicket, m_btClear,
-                           m_btExit}) {
+    for (QPushButton* b :
+         {m_xpButton1, m_btPrintTicket, m_btTareOnly, m_btGrossOnly, m_btCycleWeigh,
+          m_btReprintTicket, m_btCancelTicket, m_btClear, m_btExit}) {
         buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -434,8 +434,8 @@ void TfmTicket::vehicleLookup()
         m_truckDriver = truck->driver;
     } else if (!Settings.DontPrompttoCreateNewVehicle) {
         truck = m_lookups.truck(rego);
-        if (!truck && CurrentPresenter().confirm(rego + QStringLiteral(
-                                                            " NOT FOUND - Create New Vehicle?"))) {
+        if (!truck &&
+            CurrentPresenter().confirm(rego + QStringLiteral(" NOT FOUND - Create New Vehicle?"))) {
             TfmTrucks trucks(m_database, this);
             trucks.setNewVehicleMode(true);
             trucks.setRegistration(rego);
@@ -499,7 +499,8 @@ void TfmTicket::vehicleLookup()
         for (int i = 0; i < 20; ++i) {
             QApplication::processEvents();
         }
-        const double first = NumberFromBox(row ? row->value(QStringLiteral("FIRSTWGT")) : QString());
+        const double first =
+            NumberFromBox(row ? row->value(QStringLiteral("FIRSTWGT")) : QString());
         const double gross = NumberFromBox(m_ebGross->text());
         if (first <= gross) {
             m_ebTare->setText(FormatNumber(WeightFormat, first));
@@ -822,6 +823,8 @@ void TfmTicket::AddProductInfo()
 void TfmTicket::ClearTicketFields()
 {
     m_liveToTare = false;
+    // No vehicle is looked up any more; a ticket without one names no driver.
+    m_truckDriver.clear();
     SetComboText(*m_cbTruckRego, QString());
     SetComboText(*m_cbClientName, QString());
     m_ebAccount->clear();

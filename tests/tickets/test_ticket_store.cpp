@@ -20,8 +20,9 @@ protected:
     SaveOutcome save(const TicketForm& form, bool stockControl = false)
     {
         TicketStore store(db());
-        return store.save(form, stockControl,
-                          [this](const TicketPrintout& printout) { m_printed.push_back(printout); });
+        return store.save(form, stockControl, [this](const TicketPrintout& printout) {
+            m_printed.push_back(printout);
+        });
     }
     std::vector<TicketPrintout> m_printed;
 };
@@ -29,9 +30,8 @@ protected:
 TEST(TicketNumbering, NextNumberAfterTheHighest)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "000001"},       {"000099", "000100"}, {"009999", "010000"},
-        {"12", "000001"},     {"1234567", "000001"}, {"000001", "000002"},
-        {"999998", "999999"},
+        {"", "000001"},        {"000099", "000100"}, {"009999", "010000"}, {"12", "000001"},
+        {"1234567", "000001"}, {"000001", "000002"}, {"999998", "999999"},
     };
     for (const auto& [highest, next] : cases) {
         EXPECT_EQ(NextTicketNumberAfter(QLatin1String(highest)), QString::fromLatin1(next))
@@ -95,11 +95,24 @@ TEST_F(TicketStoreTest, EachKindOfWeighingWritesItsColumns)
         const SaveOutcome outcome = save(form);
         EXPECT_EQ(outcome.ticketNo, form.ticketNo);
         EXPECT_TRUE(outcome.numberTaken.isEmpty());
-        const QStringList expected =
-            QStringList{form.ticketNo, "20240317", "10:15:00", "Acme Waste", "AC01", "Clean Fill",
-                        "2", "ABC123", form.tare, form.net, "DOCK 4", "", "", "", "", "",
-                        form.net /* NUMNET */} +
-            QString::fromLatin1(c.tail).split(QLatin1Char('|'));
+        const QStringList expected = QStringList{form.ticketNo,
+                                                 "20240317",
+                                                 "10:15:00",
+                                                 "Acme Waste",
+                                                 "AC01",
+                                                 "Clean Fill",
+                                                 "2",
+                                                 "ABC123",
+                                                 form.tare,
+                                                 form.net,
+                                                 "DOCK 4",
+                                                 "",
+                                                 "",
+                                                 "",
+                                                 "",
+                                                 "",
+                                                 form.net /* NUMNET */} +
+                                     QString::fromLatin1(c.tail).split(QLatin1Char('|'));
         EXPECT_EQ(tickets().last(), expected.join(QLatin1Char('|')));
         ASSERT_EQ(m_printed.size(), printedBefore + (c.printed ? 1 : 0));
         if (c.printed) {
@@ -145,9 +158,8 @@ TEST_F(TicketStoreTest, ATakenNumberIsReplacedByTheNextFreeOne)
         const char* stored;
         const char* taken;
     };
-    const Case cases[] = {{"000005", "000007", "000005"},
-                          {"000050", "000050", ""},
-                          {"000006", "000051", "000006"}};
+    const Case cases[] = {
+        {"000005", "000007", "000005"}, {"000050", "000050", ""}, {"000006", "000051", "000006"}};
     for (const Case& c : cases) {
         TicketForm form = SampleForm();
         form.ticketNo = QLatin1String(c.inBox);
@@ -183,10 +195,10 @@ TEST_F(TicketStoreTest, StockMovesOnlyWhenATicketIsCompleted)
         const char* after;
     };
     const Case cases[] = {
-        {"COMPLETE", "I", true, "1000", "18800"},  {"COMPLETE", "O", true, "1000", "-16800"},
-        {"COMPLETE", "I", true, "", "17800"},      {"COMPLETE", "O", true, "20000.5", "2200.5"},
-        {"COMPLETE", "", true, "1000", "1000"},    {"COMPLETE", "I", false, "1000", "1000"},
-        {"CYCLE WEIGH", "I", true, "1000", "1000"}, {"TARE ONLY", "O", true, "1000", "1000"},
+        {"COMPLETE", "I", true, "1000", "18800"},    {"COMPLETE", "O", true, "1000", "-16800"},
+        {"COMPLETE", "I", true, "", "17800"},        {"COMPLETE", "O", true, "20000.5", "2200.5"},
+        {"COMPLETE", "", true, "1000", "1000"},      {"COMPLETE", "I", false, "1000", "1000"},
+        {"CYCLE WEIGH", "I", true, "1000", "1000"},  {"TARE ONLY", "O", true, "1000", "1000"},
         {"GROSS ONLY", "O", true, "1000", "-16800"},
     };
     for (const Case& c : cases) {
@@ -214,9 +226,10 @@ TEST_F(TicketStoreTest, APrintFailureStoresNothingAndTheStoreGoesOn)
     TicketStore store(db());
     TicketForm form = SampleForm();
     form.direction = QStringLiteral("I");
-    EXPECT_THROW(store.save(form, true,
-                            [](const TicketPrintout&) { throw Error(QStringLiteral("Paper out")); }),
-                 Error);
+    EXPECT_THROW(
+        store.save(form, true,
+                   [](const TicketPrintout&) { throw Error(QStringLiteral("Paper out")); }),
+        Error);
     EXPECT_TRUE(tickets().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("Products"), {QStringLiteral("INSTOCK")}),
               QStringList{QStringLiteral("1000")});
@@ -229,9 +242,9 @@ TEST_F(TicketStoreTest, APrintFailureStoresNothingAndTheStoreGoesOn)
 TEST_F(TicketStoreTest, AFailedCommitAfterThePrintSaysTheTicketWasNotStored)
 {
     // A check the server makes only at commit time.
-    db().execute(QStringLiteral(
-        "CREATE FUNCTION refuse_ticket() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN RAISE EXCEPTION 'ticket store is read-only'; END $$"));
+    db().execute(
+        QStringLiteral("CREATE FUNCTION refuse_ticket() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN RAISE EXCEPTION 'ticket store is read-only'; END $$"));
     db().execute(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON \"Tickets\" "
                                 "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
                                 "EXECUTE FUNCTION refuse_ticket()"));

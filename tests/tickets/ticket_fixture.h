@@ -13,10 +13,10 @@ namespace kvtest {
 // Every column of Tickets a save may write, in table order.
 inline QStringList TicketColumnNames()
 {
-    return {"TICKETNO", "DATE",    "TIME",    "CLIENTNAME", "ACCOUNT",    "GOODS",     "PRICEPT",
-            "REGO",     "TARE",    "NET",     "CUSTOM1",    "CUSTOM2",    "CUSTOM3",   "CUSTOM4",
-            "CUSTOM5",  "CUSTOM6", "NUMNET",  "TYPE",       "DRIVER",     "STATUS",    "FIRSTWGT",
-            "SECONDWGT", "PRICETOPAY", "FWSCALENO", "SWSCALENO", "DIRECTION"};
+    return {"TICKETNO",  "DATE",       "TIME",      "CLIENTNAME", "ACCOUNT",  "GOODS",   "PRICEPT",
+            "REGO",      "TARE",       "NET",       "CUSTOM1",    "CUSTOM2",  "CUSTOM3", "CUSTOM4",
+            "CUSTOM5",   "CUSTOM6",    "NUMNET",    "TYPE",       "DRIVER",   "STATUS",  "FIRSTWGT",
+            "SECONDWGT", "PRICETOPAY", "FWSCALENO", "SWSCALENO",  "DIRECTION"};
 }
 
 // A one-pass ticket of a known truck, 17 March 2024, Kg.

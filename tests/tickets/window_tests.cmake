@@ -1,3 +1,9 @@
 # The ticket record, saving and numbering, and the ticket window.
 kv_add_test(test_ticket_store SOURCES test_ticket_store.cpp ticket_fixture.h
             LIBS kv_tickets kv_test_registers LABELS db)
+add_library(kv_test_ticket_window STATIC window_fixture.cpp window_fixture.h ticket_fixture.h)
+target_link_libraries(kv_test_ticket_window PUBLIC kv_options kv_test_registers kv_tickets
+                                                   kv_reports_test_support)
+kv_add_test(test_ticket_window_weighing SOURCES test_ticket_window_weighing.cpp
+            LIBS kv_test_ticket_window LABELS db ui serial print)
+add_dependencies(test_ticket_window_weighing kelvamoran-scale-sim)
