@@ -174,7 +174,7 @@ void TfmTicket::buildControls()
 
     auto button = [this](const char* caption, const char* name) {
         QPushButton* made = MakeRegisterButton(QLatin1String(caption), QLatin1String(name), this);
-        made->setMinimumSize(150, 48);
+        made->setMinimumSize(190, 48);
         return made;
     };
     m_xpButton1 = button("Show Active Vehicles", "xpButton1");
