@@ -15,6 +15,7 @@
 #include "reports/printer_index.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
+#include "tickets/ticket_database_window.h"
 #include "tickets/ticket_window.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
@@ -86,8 +87,16 @@ void TfmMain::buildMenu()
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("TicketDatabase1"));
     databases->menuAction()->setObjectName(QStringLiteral("TicketDatabase1"));
-    addEntry(databases, QStringLiteral("ickets1"), QStringLiteral("Tickets"), false);
-    addEntry(databases, QStringLiteral("Items1"), QStringLiteral("Items"), false);
+    // Both entries open the one table browser, told which table to list.
+    for (const auto& [entryName, tableName] :
+         {std::pair{"ickets1", "Tickets"}, std::pair{"Items1", "Items"}}) {
+        const QString table = QLatin1String(tableName);
+        QAction* entry = addEntry(databases, QLatin1String(entryName), table, true);
+        connect(entry, &QAction::triggered, this, [this, table] {
+            TfmTicketDatabase browser(*m_database, table, this);
+            browser.exec();
+        });
+    }
     addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), false);
     QAction* help = addEntry(bar, QStringLiteral("Help1"), QStringLiteral("&Help"), true);
     connect(help, &QAction::triggered, this, &TfmMain::Help1Click);

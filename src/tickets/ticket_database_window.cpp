@@ -1,0 +1,118 @@
+#include "ticket_database_window.h"
+
+#include "config/settings.h"
+#include "db/sql_query.h"
+#include "read_only_search_model.h"
+#include "ticket_list_selection.h"
+#include "ui/screen_scale.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kv {
+
+namespace {
+
+// Typing pauses this long before a search runs over a large table.
+constexpr int SearchDelayMs = 300;
+// Rows measured for the column widths.
+constexpr int ColumnWidthRows = 200;
+
+} // namespace
+
+TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableName, QWidget* parent)
+    : QDialog(parent), m_database(database), m_tableName(tableName)
+{
+    setObjectName(QStringLiteral("fmTicketDatabase"));
+    setWindowTitle(QStringLiteral("Ticket Database"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    auto* searchLabel = new QLabel(QStringLiteral("Search:"), this);
+    m_ebSearch = new QLineEdit(this);
+    m_ebSearch->setObjectName(QStringLiteral("ebSearch"));
+    m_ebSearch->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_ebSearch);
+
+    m_rows = new ReadOnlySearchModel(this);
+    m_DBGrid1 = new QTableView(this);
+    m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_DBGrid1->setModel(m_rows);
+    m_DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_DBGrid1->setAlternatingRowColors(true);
+    m_DBGrid1->verticalHeader()->setDefaultSectionSize(m_DBGrid1->fontMetrics().height() + 6);
+    // Rows come in the order of the selection until the operator picks a column.
+    m_DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_DBGrid1->setSortingEnabled(true);
+    m_DBGrid1->horizontalHeader()->setResizeContentsPrecision(ColumnWidthRows);
+
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(SearchDelayMs);
+    connect(m_searchDelay, &QTimer::timeout, this, &TfmTicketDatabase::applySearch);
+    connect(m_ebSearch, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
+    connect(m_ebSearch, &QLineEdit::returnPressed, this, &TfmTicketDatabase::applySearch);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(m_ebSearch, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
+    layout->addWidget(m_DBGrid1, 1);
+    // The size it comes back to from maximised.
+    resize(800, 600);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TfmTicketDatabase::~TfmTicketDatabase() = default;
+
+void TfmTicketDatabase::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
+}
+
+void TfmTicketDatabase::FormActivate()
+{
+    // Once: scaling again at every activation would grow the fonts each time.
+    if (!m_scaled) {
+        m_scaled = true;
+        ScaleFormToScreen(*this);
+        // Scaling sets the geometry, which ends the maximised state.
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    const TicketListSelection selection = SelectTicketList(m_database, m_tableName, Settings);
+    QueryModel* model = selection.query->model();
+    if (m_rows->sourceModel() != model) {
+        m_rows->setSourceModel(model);
+    }
+    for (int column = 0; column < m_rows->columnCount(); ++column) {
+        m_DBGrid1->setColumnHidden(column, false);
+    }
+    for (const QString& field : selection.hiddenColumns) {
+        const int column = model->columnOfField(field);
+        if (column >= 0) {
+            m_DBGrid1->setColumnHidden(column, true);
+        }
+    }
+    // Measured on the first rows only, so a large table opens quickly.
+    m_DBGrid1->resizeColumnsToContents();
+}
+
+void TfmTicketDatabase::applySearch()
+{
+    m_searchDelay->stop();
+    if (m_ebSearch->text() != m_rows->searchText()) {
+        m_rows->setSearchText(m_ebSearch->text());
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLineEdit;
+class QTableView;
+class QTimer;
+
+namespace kv {
+
+class Database;
+class ReadOnlySearchModel;
+
+// "Ticket Database": the whole Tickets table ("Tickets") or the counter
+// sales' item transactions ("Items") in a grid, maximised. Stored tickets are
+// legal records, so the grid is read-only; it sorts by a click on a column
+// title and narrows to the rows holding the text in the search box.
+class TfmTicketDatabase final : public QDialog
+{
+    Q_OBJECT
+public:
+    TfmTicketDatabase(Database& database, const QString& tableName, QWidget* parent = nullptr);
+    ~TfmTicketDatabase() override;
+
+    const QString& tableName() const { return m_tableName; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormActivate();
+    void applySearch();
+
+    Database& m_database;
+    QString m_tableName;
+    bool m_scaled = false;
+    ReadOnlySearchModel* m_rows = nullptr;
+    QTableView* m_DBGrid1 = nullptr;
+    QLineEdit* m_ebSearch = nullptr;
+    QTimer* m_searchDelay = nullptr;
+};
+
+} // namespace kv

@@ -1,0 +1,325 @@
+// Vehicles on site and the ticket list, used the way an operator does:
+// clicks, typing in the search box, Enter, column titles.
+#include "app/main_window.h"
+#include "config/settings.h"
+#include "db/database.h"
+#include "registers/register_fixture.h"
+#include "support/screenshots.h"
+#include "tickets/current_vehicles_window.h"
+#include "tickets/ticket_database_window.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+class TicketLists : public RegisterFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterFixture::SetUp();
+        Settings = SettingsRecord{};
+    }
+    void TearDown() override
+    {
+        Settings = SettingsRecord{};
+        RegisterFixture::TearDown();
+    }
+
+    void ticket(const char* number, const char* rego, const char* status, const char* custom1 = "",
+                const char* goods = "GRAVEL")
+    {
+        seed(QStringLiteral("Tickets"),
+             {"TICKETNO", "REGO", "STATUS", "CUSTOM1", "GOODS", "DATE", "TIME", "CLIENTNAME",
+              "FIRSTWGT", "SECONDWGT", "NET", "TYPE"},
+             {QLatin1String(number), QLatin1String(rego), QLatin1String(status),
+              QLatin1String(custom1), QLatin1String(goods), "20240317", "10:15:00", "SMITH HAULAGE",
+              "14200", "32000", "17800", "GROSS MASS"});
+    }
+
+    static QStringList listed(TfmCurrentVehicles& window)
+    {
+        auto& list = *window.findChild<QListWidget*>(QStringLiteral("lbCurrentVehicles"));
+        QStringList regos;
+        for (int row = 0; row < list.count(); ++row) {
+            regos.append(list.item(row)->text());
+        }
+        return regos;
+    }
+
+    static void activate(QWidget& window)
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    static QTableView& grid(QWidget& window)
+    {
+        return *window.findChild<QTableView*>(QStringLiteral("DBGrid1"));
+    }
+
+    // The grid's rows as the texts of the named columns, joined by "|".
+    static QStringList rows(QTableView& view, const QStringList& columns)
+    {
+        const QAbstractItemModel& model = *view.model();
+        QStringList result;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList fields;
+            for (const QString& name : columns) {
+                fields.append(model.index(row, column(view, name)).data().toString());
+            }
+            result.append(fields.join(QLatin1Char('|')));
+        }
+        return result;
+    }
+
+    // The grid column titled title; -1 when no column has that title.
+    static int column(QTableView& view, const QString& title)
+    {
+        const QAbstractItemModel& model = *view.model();
+        for (int c = 0; c < model.columnCount(); ++c) {
+            if (model.headerData(c, Qt::Horizontal).toString() == title) {
+                return c;
+            }
+        }
+        return -1;
+    }
+
+    static QStringList shownTitles(QTableView& view)
+    {
+        QStringList titles;
+        for (int c = 0; c < view.model()->columnCount(); ++c) {
+            if (!view.isColumnHidden(c)) {
+                titles.append(view.model()->headerData(c, Qt::Horizontal).toString());
+            }
+        }
+        return titles;
+    }
+};
+
+} // namespace
+
+TEST_F(TicketLists, VehiclesOnSiteListsEveryOpenTicketInNumberOrder)
+{
+    ticket("000125", "ABC123", "I");
+    ticket("000121", "XYZ9", "C");
+    ticket("000120", "ABC123", "I");
+    ticket("000122", "TRK7", "I");
+    ticket("000123", "TARE1", "");
+
+    TfmCurrentVehicles window(db(), nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Current Vehicles"));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Listed at creation, a vehicle with two open tickets twice.
+    EXPECT_EQ(listed(window), QStringList({"ABC123", "TRK7", "ABC123"}));
+
+    int activations = 0;
+    QObject::connect(&window, &TfmCurrentVehicles::activated, &window,
+                     [&activations] { ++activations; });
+    activate(window);
+    EXPECT_EQ(activations, 1);
+    auto& list = *window.findChild<QListWidget*>(QStringLiteral("lbCurrentVehicles"));
+    EXPECT_EQ(list.visualItemRect(list.item(0)).height(), 24);
+    EXPECT_GT(list.font().pixelSize(), QApplication::font().pointSize());
+    saveScreenshot(window, QStringLiteral("current_vehicles"));
+
+    // Completing one ticket and opening another shows at the next activation.
+    db().execute(
+        QStringLiteral("UPDATE \"Tickets\" SET \"STATUS\" = 'C' WHERE \"TICKETNO\" = '000120'"));
+    ticket("000126", "NEW5", "I");
+    QWidget other;
+    activate(other);
+    activate(window);
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(listed(window), QStringList({"TRK7", "ABC123", "NEW5"}));
+}
+
+TEST_F(TicketLists, EmptyVehiclesListClosesWithItsCloseButton)
+{
+    ticket("000001", "DONE1", "C");
+    TfmCurrentVehicles window(db(), nullptr);
+    EXPECT_TRUE(listed(window).isEmpty());
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    EXPECT_EQ(window.exec(), QDialog::Rejected);
+}
+
+TEST_F(TicketLists, ClickingAVehicleHidesTheWindowHandsOverTheRegoAndCloses)
+{
+    ticket("000120", "ABC123", "I");
+    ticket("000122", "TRK7", "I");
+    TfmCurrentVehicles window(db(), nullptr);
+    QString chosen;
+    bool visibleWhenChosen = true;
+    QObject::connect(&window, &TfmCurrentVehicles::vehicleChosen, &window,
+                     [&](const QString& rego) {
+                         chosen = rego;
+                         visibleWhenChosen = window.isVisible();
+                     });
+    QTimer::singleShot(0, &window, [&window] {
+        auto& list = *window.findChild<QListWidget*>(QStringLiteral("lbCurrentVehicles"));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(1)).center());
+    });
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_EQ(chosen, QStringLiteral("TRK7"));
+    EXPECT_FALSE(visibleWhenChosen);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(TicketLists, TicketListShowsEveryTicketInNumberOrderWithCustomTitles)
+{
+    Settings.CustomLabel[1] = QStringLiteral("Order No");
+    Settings.CustomLabel[4] = QStringLiteral("Site");
+    ticket("000003", "ABC123", "C", "PO-3");
+    ticket("000001", "TRK7", "I", "PO-1");
+    ticket("000002", "abc999", "C", "PO-2", "SAND");
+
+    TfmTicketDatabase window(db(), QStringLiteral("Tickets"), nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ticket Database"));
+    EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+    activate(window);
+    QTableView& view = grid(window);
+    EXPECT_EQ(rows(view, {"TICKETNO", "REGO", "Order No"}),
+              QStringList({"000001|TRK7|PO-1", "000002|abc999|PO-2", "000003|ABC123|PO-3"}));
+    const QStringList titles = shownTitles(view);
+    EXPECT_TRUE(titles.contains(QStringLiteral("Order No")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Site")));
+    for (const char* hidden : {"CUSTOM2", "CUSTOM3", "CUSTOM5", "CUSTOM6", "serial"}) {
+        EXPECT_FALSE(titles.contains(QLatin1String(hidden))) << hidden;
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("TICKETNO")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("NUMNET")));
+    saveScreenshot(window, QStringLiteral("ticket_list"));
+
+    // Rows stored meanwhile show at the next activation.
+    ticket("000004", "LATE1", "I");
+    QWidget other;
+    activate(other);
+    activate(window);
+    EXPECT_EQ(view.model()->rowCount(), 4);
+}
+
+TEST_F(TicketLists, TicketListCannotEditStoredTickets)
+{
+    ticket("000001", "TRK7", "C");
+    TfmTicketDatabase window(db(), QStringLiteral("Tickets"), nullptr);
+    activate(window);
+    QTableView& view = grid(window);
+    const QModelIndex cell = view.model()->index(0, column(view, QStringLiteral("REGO")));
+    view.setCurrentIndex(cell);
+    view.setFocus();
+    // The ways a grid would start an edit: double click, F2, typing over the cell.
+    const QRect area = view.visualRect(cell);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, area.center());
+    QTest::keyClick(&view, Qt::Key_F2);
+    QTest::keyClicks(&view, QStringLiteral("HACKED"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_FALSE(view.model()->flags(cell).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(view.model()->setData(cell, QStringLiteral("HACKED")));
+    EXPECT_EQ(view.model()->index(0, column(view, QStringLiteral("REGO"))).data().toString(),
+              QStringLiteral("TRK7"));
+    EXPECT_EQ(stored(QStringLiteral("Tickets"), {"REGO"}), QStringList({"TRK7"}));
+}
+
+TEST_F(TicketLists, TicketListSortsByAClickedTitleAndSearchesAsTyped)
+{
+    ticket("000001", "TRK7", "I");
+    ticket("000002", "abc999", "C", "", "SAND");
+    ticket("000003", "ABC123", "C");
+    TfmTicketDatabase window(db(), QStringLiteral("Tickets"), nullptr);
+    activate(window);
+    QTableView& view = grid(window);
+    QHeaderView& header = *view.horizontalHeader();
+    const int rego = column(view, QStringLiteral("REGO"));
+    const auto clickTitle = [&header](int section) {
+        QTest::mouseClick(
+            header.viewport(), Qt::LeftButton, {},
+            QPoint(header.sectionViewportPosition(section) + header.sectionSize(section) / 2,
+                   header.height() / 2));
+    };
+    clickTitle(rego);
+    const QStringList ascending = rows(view, {"REGO"});
+    clickTitle(rego);
+    const QStringList descending = rows(view, {"REGO"});
+    EXPECT_EQ(ascending, QStringList({"ABC123", "abc999", "TRK7"}));
+    EXPECT_EQ(descending, QStringList({"TRK7", "abc999", "ABC123"}));
+
+    // Typing narrows the list to the rows holding the text, case ignored.
+    auto& search = *window.findChild<QLineEdit*>(QStringLiteral("ebSearch"));
+    search.setFocus();
+    QTest::keyClicks(&search, QStringLiteral("abc"));
+    QTest::keyClick(&search, Qt::Key_Return);
+    EXPECT_EQ(rows(view, {"REGO"}), QStringList({"abc999", "ABC123"}));
+    // Any column counts; a pause in typing searches without Enter.
+    search.clear();
+    QTest::keyClicks(&search, QStringLiteral("sand"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.model()->rowCount() == 1; }, 2000));
+    EXPECT_EQ(rows(view, {"TICKETNO"}), QStringList({"000002"}));
+    search.clear();
+    QTest::keyClick(&search, Qt::Key_Return);
+    EXPECT_EQ(view.model()->rowCount(), 3);
+}
+
+TEST_F(TicketLists, ItemsListsTransactionsByDateThenTime)
+{
+    const QStringList columns = {"Date", "Time", "Item", "Price"};
+    seed(QStringLiteral("Itemtransactions"), columns, {"20240318", "09:00:00", "Pie", "4.50"});
+    seed(QStringLiteral("Itemtransactions"), columns, {"20240317", "16:30:00", "Tea", "3.00"});
+    seed(QStringLiteral("Itemtransactions"), columns, {"20240317", "08:05:00", "Coffee", "4.00"});
+    TfmTicketDatabase window(db(), QStringLiteral("Items"), nullptr);
+    activate(window);
+    EXPECT_EQ(rows(grid(window), {"Date", "Time", "Item"}),
+              QStringList(
+                  {"20240317|08:05:00|Coffee", "20240317|16:30:00|Tea", "20240318|09:00:00|Pie"}));
+    EXPECT_FALSE(shownTitles(grid(window)).contains(QStringLiteral("serial")));
+}
+
+TEST_F(TicketLists, DatabasesMenuOpensTheListForEachTable)
+{
+    ticket("000001", "TRK7", "I");
+    seed(QStringLiteral("Itemtransactions"), {"Date", "Time", "Item"},
+         {"20240317", "08:05:00", "Coffee"});
+    TfmMain main;
+    main.database().open(server().parameters(databaseName()));
+    struct Entry
+    {
+        const char* action;
+        const char* firstCell;
+    };
+    for (const Entry& entry : {Entry{"ickets1", "000001"}, Entry{"Items1", "20240317"}}) {
+        SCOPED_TRACE(entry.action);
+        QAction* action = main.action(QLatin1String(entry.action));
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        QString title;
+        QString firstCell;
+        bool maximised = false;
+        QTimer::singleShot(0, &main, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            title = modal->windowTitle();
+            maximised = modal->windowState().testFlag(Qt::WindowMaximized);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return grid(*modal).model()->rowCount() > 0; }, 2000));
+            firstCell = grid(*modal).model()->index(0, 0).data().toString();
+            modal->close();
+        });
+        action->trigger();
+        EXPECT_EQ(title, QStringLiteral("Ticket Database"));
+        EXPECT_TRUE(maximised);
+        EXPECT_EQ(firstCell, QLatin1String(entry.firstCell));
+        EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
+    }
+}
