@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "current_vehicles_window.h"
 #include "db/database.h"
 #include "registers/register_controls.h"
 #include "registers/trucks_window.h"
@@ -178,7 +179,6 @@ void TfmTicket::buildControls()
         return made;
     };
     m_xpButton1 = button("Show Active Vehicles", "xpButton1");
-    m_xpButton1->setEnabled(false);
     m_btPrintTicket = button("Accept/Print", "btPrintTicket");
     m_btTareOnly = button("Tare Only", "btTareOnly");
     m_btGrossOnly = button("Gross Only", "btGrossOnly");
@@ -851,7 +851,12 @@ void TfmTicket::btClearClick()
 
 void TfmTicket::xpButton1Click()
 {
-    // The vehicles-on-site window is not in the program yet; the button stays disabled.
+    TfmCurrentVehicles vehicles(m_database, this);
+    // Coming back from the list keeps this window's boxes and lists.
+    connect(&vehicles, &TfmCurrentVehicles::activated, this,
+            [this] { setSkipNextActivate(true); });
+    connect(&vehicles, &TfmCurrentVehicles::vehicleChosen, this, &TfmTicket::chooseVehicle);
+    vehicles.exec();
 }
 
 void TfmTicket::btExitClick()

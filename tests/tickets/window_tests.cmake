@@ -7,3 +7,8 @@ target_link_libraries(kv_test_ticket_window PUBLIC kv_options kv_test_registers 
 kv_add_test(test_ticket_window_weighing SOURCES test_ticket_window_weighing.cpp
             LIBS kv_test_ticket_window LABELS db ui serial print)
 add_dependencies(test_ticket_window_weighing kelvamoran-scale-sim)
+add_executable(ticket_save_helper ticket_save_helper.cpp ticket_fixture.h)
+target_link_libraries(ticket_save_helper PRIVATE kv_options kv_test_db kv_tickets)
+kv_add_test(test_ticket_numbering_shared SOURCES test_ticket_numbering_shared.cpp
+            LIBS kv_test_db LABELS db)
+add_dependencies(test_ticket_numbering_shared ticket_save_helper)
