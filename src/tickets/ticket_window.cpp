@@ -853,8 +853,7 @@ void TfmTicket::xpButton1Click()
 {
     TfmCurrentVehicles vehicles(m_database, this);
     // Coming back from the list keeps this window's boxes and lists.
-    connect(&vehicles, &TfmCurrentVehicles::activated, this,
-            [this] { setSkipNextActivate(true); });
+    connect(&vehicles, &TfmCurrentVehicles::activated, this, [this] { setSkipNextActivate(true); });
     connect(&vehicles, &TfmCurrentVehicles::vehicleChosen, this, &TfmTicket::chooseVehicle);
     vehicles.exec();
 }

@@ -35,9 +35,10 @@ TEST_F(SharedNumbering, TwoWorkstationsStoreDistinctNumbers)
         EXPECT_EQ(helper->exitCode(), 0) << helper->readAllStandardError().toStdString();
     }
     kv::SqlQuery check(db().connectionName(), QStringLiteral("check"));
-    check.setSql(QStringLiteral("SELECT count(*) AS saved, count(DISTINCT \"TICKETNO\") AS numbers, "
-                                "min(\"TICKETNO\") AS lowest, max(\"TICKETNO\") AS highest "
-                                "FROM \"Tickets\""));
+    check.setSql(
+        QStringLiteral("SELECT count(*) AS saved, count(DISTINCT \"TICKETNO\") AS numbers, "
+                       "min(\"TICKETNO\") AS lowest, max(\"TICKETNO\") AS highest "
+                       "FROM \"Tickets\""));
     check.open();
     EXPECT_EQ(check.value(QStringLiteral("saved")).toInt(), 2 * perWorkstation);
     EXPECT_EQ(check.value(QStringLiteral("numbers")).toInt(), 2 * perWorkstation);

@@ -12,3 +12,6 @@ target_link_libraries(ticket_save_helper PRIVATE kv_options kv_test_db kv_ticket
 kv_add_test(test_ticket_numbering_shared SOURCES test_ticket_numbering_shared.cpp
             LIBS kv_test_db LABELS db)
 add_dependencies(test_ticket_numbering_shared ticket_save_helper)
+kv_add_test(test_ticket_window_operator SOURCES test_ticket_window_operator.cpp
+            LIBS kv_test_ticket_window kv_app LABELS db ui print)
+add_dependencies(test_ticket_window_operator kelvamoran-scale-sim)
