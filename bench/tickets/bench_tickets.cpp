@@ -87,6 +87,12 @@ std::unique_ptr<Site> prepareSite(int tickets)
         kvbench::FillSite(*site->db, {tickets});
         std::fprintf(stderr, "generated %d tickets in %.1f s\n", tickets, timer.elapsed() / 1000.0);
     }
+    // The generated site uses every six-digit number up to its size; a site
+    // that still issues tickets has room left. Numbers from 900000 move out of
+    // the numbered range ("A00000"...), so the table keeps its size.
+    site->db->execute(QStringLiteral("UPDATE \"Tickets\" SET \"TICKETNO\" = 'A' || "
+                                     "substr(\"TICKETNO\", 2) WHERE \"TICKETNO\" >= '900000' "
+                                     "AND \"TICKETNO\" <= '99999999'"));
     site->store = std::make_unique<kv::TicketStore>(*site->db);
     site->lookups = std::make_unique<kv::TicketLookups>(*site->db);
     site->regos = site->lookups->registrations();
@@ -146,12 +152,13 @@ void OnePassSaveWithPdf(benchmark::State& state, Site* site)
     });
 }
 
-// The same row written with one INSERT in its own transaction, nothing else.
+// The same row written with one INSERT in its own transaction, nothing else
+// (under a number outside the numbered range, so the saves are not disturbed).
 void PlainInsertCommit(benchmark::State& state, Site* site)
 {
     QSqlDatabase db = site->db->PgConnection1();
     const kv::ColumnValues columns =
-        kv::TicketColumns(oneTicket(*site, 0), QStringLiteral("999000"), QString());
+        kv::TicketColumns(oneTicket(*site, 0), QStringLiteral("BENCH1"), QString());
     QStringList names;
     for (const auto& column : columns) {
         names.append(kv::QuoteIdentifier(column.first));
@@ -192,7 +199,8 @@ void OpenTicketsOfVehicle(benchmark::State& state, Site* site)
 void ClientAccountAndProductPrice(benchmark::State& state, Site* site)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(site->lookups->clientAccount(QStringLiteral("Client 0042 Pty Ltd")));
+        benchmark::DoNotOptimize(
+            site->lookups->clientAccount(QStringLiteral("Client 0042 Pty Ltd")));
         benchmark::DoNotOptimize(site->lookups->productPrice(QStringLiteral("Product 042")));
     }
 }

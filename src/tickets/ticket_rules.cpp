@@ -60,11 +60,4 @@ QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionCho
     return {};
 }
 
-QString StockAfter(const QString& inStock, double mass, const QString& direction)
-{
-    const double stock = inStock.trimmed().isEmpty() ? 0.0 : NumberFromBox(inStock);
-    const double moved = direction == QLatin1String("O") ? -mass : mass;
-    return ShortestDecimal(stock + moved);
-}
-
 } // namespace kv

@@ -27,7 +27,4 @@ QString PriceText(const QString& currencySymbol, const QString& net, const QStri
 QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionChosen,
                       const SettingsRecord& settings);
 
-// INSTOCK after a load of mass moved in ("I") or out ("O"); an empty stock counts as 0.
-QString StockAfter(const QString& inStock, double mass, const QString& direction);
-
 } // namespace kv

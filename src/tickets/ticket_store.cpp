@@ -1,5 +1,6 @@
 #include "ticket_store.h"
 
+#include "core/text_helpers.h"
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/query_builders.h"
@@ -11,6 +12,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace kv {
@@ -46,16 +48,15 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // False with the server's text when the commit failed (then rolled back).
+    // The server's text when the commit failed, else nothing.
     std::optional<QString> commit()
     {
         m_open = false;
         if (m_db.commit()) {
             return std::nullopt;
         }
-        const QString problem = DbError::fromSqlError(m_db.lastError()).message();
-        m_db.rollback();
-        return problem;
+        // A refused commit has already ended the transaction on the server.
+        return DbError::fromSqlError(m_db.lastError()).message();
     }
 
 private:
@@ -69,6 +70,32 @@ TicketStore::TicketStore(Database& database)
     : m_database(database), m_query(database.connectionName(), QStringLiteral("ticketStore"))
 {}
 
+TicketStore::~TicketStore() = default;
+
+QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values)
+{
+    // The save's statements are prepared once and run again with new values,
+    // one round trip each, so a save costs little more than its insert.
+    auto found = m_prepared.find(statement);
+    if (found == m_prepared.end()) {
+        QSqlQuery query(m_database.PgConnection1());
+        if (!query.prepare(statement)) {
+            throw DbError::fromSqlError(query.lastError());
+        }
+        found = m_prepared.insert(statement, query);
+    }
+    QSqlQuery& query = found.value();
+    for (const QVariant& value : values) {
+        // Qt sends a null text as NULL; a box left empty is the empty text.
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        query.addBindValue(nullText ? QVariant(QString::fromLatin1("")) : value);
+    }
+    if (!query.exec()) {
+        throw DbError::fromSqlError(query.lastError());
+    }
+    return query;
+}
+
 std::optional<QString> TicketStore::nextTicketNo()
 {
     return NextTicketNumber(m_query);
@@ -76,12 +103,11 @@ std::optional<QString> TicketStore::nextTicketNo()
 
 bool TicketStore::numberInUse(const QString& ticketNo)
 {
-    m_query.setSql(QStringLiteral("SELECT 1 AS found FROM %1 WHERE %2 = ? LIMIT 1")
-                       .arg(QuoteIdentifier(Tickets), q("TICKETNO")),
-                   {ticketNo});
-    m_query.open();
-    const bool used = !m_query.isEmpty();
-    m_query.close();
+    QSqlQuery& query = run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                               .arg(QuoteIdentifier(Tickets), q("TICKETNO")),
+                           {ticketNo});
+    const bool used = query.next();
+    query.finish();
     return used;
 }
 
@@ -154,46 +180,33 @@ void TicketStore::write(const TicketForm& form, const Target& target)
             assignments.append(name + QStringLiteral(" = ?"));
         }
         values.append(target.serial);
-        m_query.setSql(QStringLiteral("UPDATE %1 SET %2 WHERE serial = ?")
-                           .arg(QuoteIdentifier(Tickets), assignments.join(QStringLiteral(", "))),
-                       values);
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE serial = ?")
+                .arg(QuoteIdentifier(Tickets), assignments.join(QStringLiteral(", "))),
+            values);
     } else {
-        m_query.setSql(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
                      QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
             values);
     }
-    m_query.execSql();
 }
 
 void TicketStore::moveStock(const TicketForm& form)
 {
     const double mass = std::fabs(NumberFromBox(form.tare) - NumberFromBox(form.gross));
-    m_query.setSql(QStringLiteral("SELECT serial, %1 FROM %2 WHERE %3 = ? ORDER BY serial LIMIT 1 "
-                                  "FOR UPDATE")
-                       .arg(q("INSTOCK"), q("Products"), q("NAME")),
-                   {form.goods});
-    m_query.open();
-    if (m_query.isEmpty()) {
-        m_query.close();
-        return;
-    }
-    const QVariant serial = m_query.value(QStringLiteral("serial"));
-    const QString stock = StockAfter(m_query.text(QStringLiteral("INSTOCK")), mass, form.direction);
-    m_query.close();
-    m_query.setSql(
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE serial = ?").arg(q("Products"), q("INSTOCK")),
-        {stock, serial});
-    m_query.execSql();
+    const double moved = form.direction == QLatin1String("O") ? -mass : mass;
+    // An empty stock counts as 0; the result is the shortest decimal text.
+    run(QStringLiteral("UPDATE %1 SET %2 = trim_scale(coalesce(nullif(trim(%2), ''), '0')::numeric "
+                       "+ ?::numeric)::text WHERE serial = (SELECT serial FROM %1 WHERE %3 = ? "
+                       "ORDER BY serial LIMIT 1)")
+            .arg(q("Products"), q("INSTOCK"), q("NAME")),
+        {ShortestDecimal(moved), form.goods});
 }
 
 SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
 {
     Transaction transaction(m_database.PgConnection1());
-    m_query.setSql(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {TicketNumberLock});
-    m_query.open();
-    m_query.close();
+    run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {TicketNumberLock}).finish();
 
     const Target target = chooseTarget(form);
     write(form, target);

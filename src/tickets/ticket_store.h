@@ -6,6 +6,7 @@
 #include "ticket_printout.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -41,6 +42,9 @@ public:
     using Printer = std::function<void(const TicketPrintout&)>;
 
     explicit TicketStore(Database& database);
+    ~TicketStore();
+    TicketStore(const TicketStore&) = delete;
+    TicketStore& operator=(const TicketStore&) = delete;
 
     // The next free ticket number; nothing when the six-digit range is used up.
     std::optional<QString> nextTicketNo();
@@ -79,8 +83,12 @@ private:
     void write(const TicketForm& form, const Target& target);
     void moveStock(const TicketForm& form);
 
+    // Runs a statement of the save, prepared on first use; throws DbError.
+    QSqlQuery& run(const QString& statement, const QVariantList& values);
+
     Database& m_database;
     SqlQuery m_query;
+    QHash<QString, QSqlQuery> m_prepared;
 };
 
 } // namespace kv

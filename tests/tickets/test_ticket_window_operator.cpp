@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "db/database.h"
 #include "support/screenshots.h"
+#include "tickets/current_vehicles_window.h"
 #include "tickets/ticket_rules.h"
 #include "tickets/ticket_selection_window.h"
 #include "tickets/ticket_store.h"
@@ -313,6 +314,39 @@ TEST_F(TicketOperator, TicketSelectionListsNewAndTheOpenTicketsOfTheVehicle)
         EXPECT_EQ(selection.exec(), select ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(selection.TicketMode(), QLatin1String(select ? "Complete Ticket: 000125" : ""));
     }
+}
+
+TEST_F(TicketOperator, AVehicleOnSiteIsCalledBackForItsSecondWeighing)
+{
+    seedTicket(QStringLiteral("000007"), QStringLiteral("ABC12"), QStringLiteral("I"), "9500");
+    TfmTicket window(db());
+    showAndActivate(window);
+    weighByHand(window, QStringLiteral("30000"), QStringLiteral("0"));
+    onModal<TfmCurrentVehicles>([](TfmCurrentVehicles& vehicles) {
+        auto* list = vehicles.findChild<QListWidget*>(QStringLiteral("lbCurrentVehicles"));
+        ASSERT_EQ(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    });
+    onModal<TfmTicketSelection>([](TfmTicketSelection& selection) {
+        auto* list = selection.findChild<QListWidget*>(QStringLiteral("lbTickets"));
+        list->setCurrentRow(1);
+        QTest::mouseClick(selection.findChild<QPushButton*>(QStringLiteral("xpButton2")),
+                          Qt::LeftButton);
+    });
+    QTimer::singleShot(10000, &window, [] {
+        if (QWidget* stuck = QApplication::activeModalWidget();
+            stuck && !qobject_cast<TfmTicket*>(stuck)) {
+            ADD_FAILURE() << "a window stayed open";
+            stuck->close();
+        }
+    });
+    click(window, "xpButton1");
+    EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
+    EXPECT_EQ(window.TicketMode(), QStringLiteral("Complete Ticket: 000007"));
+    EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000007"));
+    EXPECT_EQ(text(window, "ebTare"), QStringLiteral("9500"));
+    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("20500"));
 }
 
 TEST_F(TicketOperator, TicketingFromTheMainWindow)
