@@ -213,6 +213,8 @@ void TfmTicket::buildControls()
 
     connect(m_Timer1, &QTimer::timeout, this, &TfmTicket::Timer1Timer);
     connect(m_cbTruckRego, &QComboBox::activated, this, &TfmTicket::cbTruckRegoClick);
+    // Enter handed on by the completion list reaches the box without passing its filter.
+    connect(m_cbTruckRego->lineEdit(), &QLineEdit::returnPressed, this, &TfmTicket::requestLookup);
     connect(m_cbClientName, &QComboBox::editTextChanged, this, &TfmTicket::cbClientNameChange);
     connect(m_cbProduct, &QComboBox::activated, this, &TfmTicket::cbProductClick);
     connect(m_ebGross, &QLineEdit::textChanged, this, &TfmTicket::weightChanged);
@@ -399,7 +401,21 @@ void TfmTicket::cbProductClick(int index)
 
 void TfmTicket::cbTruckRegoClick(int)
 {
-    reported([this] { vehicleLookup(); });
+    requestLookup();
+}
+
+void TfmTicket::requestLookup()
+{
+    // Picking a completion with Enter reports both the pick and the key;
+    // both arrive in one event and make one lookup.
+    if (m_lookupRequested) {
+        return;
+    }
+    m_lookupRequested = true;
+    QTimer::singleShot(0, this, [this] {
+        m_lookupRequested = false;
+        reported([this] { vehicleLookup(); });
+    });
 }
 
 void TfmTicket::chooseVehicle(const QString& rego)
@@ -567,7 +583,7 @@ bool TfmTicket::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     }
     if (watched == m_cbTruckRego->lineEdit()) {
-        reported([this] { vehicleLookup(); });
+        requestLookup();
         return true;
     }
     if (watched == m_ebGross) {

@@ -72,6 +72,7 @@ private:
     void FormClose();
     void Timer1Timer();
     void vehicleLookup();
+    void requestLookup();
     void cbTruckRegoClick(int index);
     void cbClientNameChange(const QString& text);
     void cbProductClick(int index);
@@ -117,6 +118,7 @@ private:
     bool m_skipNextActivate = false;
     bool m_activatedOnce = false;
     bool m_inTimer = false;
+    bool m_lookupRequested = false;
 
     QComboBox* m_cbTruckRego = nullptr;
     QComboBox* m_cbClientName = nullptr;

@@ -187,6 +187,33 @@ TEST_F(TicketOperator, UnknownVehicleAnsweredNoGoesOnWithoutRegisterData)
         << (focus ? focus->objectName().toStdString() : "none");
 }
 
+TEST_F(TicketOperator, PickingACompletionWithEnterLooksTheVehicleUpOnce)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    // Every selection window that opens is answered "New Ticket".
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [this] {
+        if (auto* selection = qobject_cast<TfmTicketSelection*>(QApplication::activeModalWidget());
+            selection && selection->isVisible()) {
+            click(*selection, "xpButton2");
+        }
+    });
+    answer.start();
+    QLineEdit* typed = combo(window, "cbTruckRego").lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("ABC1"));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")),
+              QStringList{"ABC12 - CYCLE WEIGH THIS VEHICLE?"});
+}
+
 TEST_F(TicketOperator, WithoutVehiclePromptsTheTareIsThatOfTheExactTruck)
 {
     Settings.DontPrompttoCreateNewVehicle = true;

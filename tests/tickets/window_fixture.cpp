@@ -158,6 +158,8 @@ void TicketWindowFixture::lookUp(kv::TfmTicket& window, const QString& rego, con
         });
     }
     QTest::keyClick(typed, Qt::Key_Return);
+    // The lookup starts once the key's event is done.
+    QCoreApplication::processEvents();
 }
 
 QLineEdit& TicketWindowFixture::box(QWidget& window, const char* name)
