@@ -1,9 +1,9 @@
 #include "ticket_database_window.h"
 
 #include "config/settings.h"
-#include "db/sql_query.h"
-#include "read_only_search_model.h"
-#include "ticket_list_selection.h"
+#include "core/errors.h"
+#include "ticket_list_model.h"
+#include "ui/presenter.h"
 #include "ui/screen_scale.h"
 
 #include <QEvent>
@@ -27,7 +27,7 @@ constexpr int ColumnWidthRows = 200;
 } // namespace
 
 TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableName, QWidget* parent)
-    : QDialog(parent), m_database(database), m_tableName(tableName)
+    : QDialog(parent), m_tableName(tableName)
 {
     setObjectName(QStringLiteral("fmTicketDatabase"));
     setWindowTitle(QStringLiteral("Ticket Database"));
@@ -39,7 +39,7 @@ TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableNam
     m_ebSearch->setClearButtonEnabled(true);
     searchLabel->setBuddy(m_ebSearch);
 
-    m_rows = new ReadOnlySearchModel(this);
+    m_rows = new TicketListModel(database, this);
     m_DBGrid1 = new QTableView(this);
     m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_DBGrid1->setModel(m_rows);
@@ -75,8 +75,19 @@ TfmTicketDatabase::~TfmTicketDatabase() = default;
 void TfmTicketDatabase::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) {
+        return;
+    }
+    // Coming back from the message about a failed read: do not read (and fail) again at once.
+    if (m_skipNextActivate) {
+        m_skipNextActivate = false;
+        return;
+    }
+    try {
         FormActivate();
+    } catch (const std::exception& error) {
+        m_skipNextActivate = true;
+        ShowMessageBox(ExceptionText(error));
     }
 }
 
@@ -89,19 +100,12 @@ void TfmTicketDatabase::FormActivate()
         // Scaling sets the geometry, which ends the maximised state.
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    const TicketListSelection selection = SelectTicketList(m_database, m_tableName, Settings);
-    QueryModel* model = selection.query->model();
-    if (m_rows->sourceModel() != model) {
-        m_rows->setSourceModel(model);
-    }
+    m_rows->select(m_tableName, Settings);
     for (int column = 0; column < m_rows->columnCount(); ++column) {
         m_DBGrid1->setColumnHidden(column, false);
     }
-    for (const QString& field : selection.hiddenColumns) {
-        const int column = model->columnOfField(field);
-        if (column >= 0) {
-            m_DBGrid1->setColumnHidden(column, true);
-        }
+    for (const QString& field : m_rows->hiddenFields()) {
+        m_DBGrid1->setColumnHidden(m_rows->columnOfField(field), true);
     }
     // Measured on the first rows only, so a large table opens quickly.
     m_DBGrid1->resizeColumnsToContents();

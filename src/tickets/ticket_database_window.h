@@ -10,7 +10,7 @@ class QTimer;
 namespace kv {
 
 class Database;
-class ReadOnlySearchModel;
+class TicketListModel;
 
 // "Ticket Database": the whole Tickets table ("Tickets") or the counter
 // sales' item transactions ("Items") in a grid, maximised. Stored tickets are
@@ -32,10 +32,10 @@ private:
     void FormActivate();
     void applySearch();
 
-    Database& m_database;
     QString m_tableName;
     bool m_scaled = false;
-    ReadOnlySearchModel* m_rows = nullptr;
+    bool m_skipNextActivate = false;
+    TicketListModel* m_rows = nullptr;
     QTableView* m_DBGrid1 = nullptr;
     QLineEdit* m_ebSearch = nullptr;
     QTimer* m_searchDelay = nullptr;

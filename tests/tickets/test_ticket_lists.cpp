@@ -2,11 +2,13 @@
 // clicks, typing in the search box, Enter, column titles.
 #include "app/main_window.h"
 #include "config/settings.h"
+#include "core/errors.h"
 #include "db/database.h"
 #include "registers/register_fixture.h"
 #include "support/screenshots.h"
 #include "tickets/current_vehicles_window.h"
 #include "tickets/ticket_database_window.h"
+#include "tickets/ticket_list_model.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -61,6 +63,7 @@ protected:
     static void activate(QWidget& window)
     {
         window.show();
+        window.activateWindow();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
@@ -272,6 +275,30 @@ TEST_F(TicketLists, TicketListSortsByAClickedTitleAndSearchesAsTyped)
     EXPECT_EQ(view.model()->rowCount(), 3);
 }
 
+TEST_F(TicketLists, TicketListReportsALostConnectionOnce)
+{
+    ticket("000001", "TRK7", "I");
+    TfmTicketDatabase window(db(), QStringLiteral("Tickets"), nullptr);
+    activate(window);
+    EXPECT_EQ(grid(window).model()->rowCount(), 1);
+
+    admin().terminateSessions(databaseName());
+    QWidget other;
+    activate(other);
+    activate(window);
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_FALSE(messages.first().isEmpty());
+    // The activation that follows the message does not read again.
+    activate(other);
+    activate(window);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    // The next one does, and says so again.
+    activate(other);
+    activate(window);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 2);
+}
+
 TEST_F(TicketLists, ItemsListsTransactionsByDateThenTime)
 {
     const QStringList columns = {"Date", "Time", "Item", "Price"};
@@ -322,4 +349,56 @@ TEST_F(TicketLists, DatabasesMenuOpensTheListForEachTable)
         EXPECT_EQ(firstCell, QLatin1String(entry.firstCell));
         EXPECT_TRUE(main.findChildren<QDialog*>().isEmpty());
     }
+}
+
+TEST_F(TicketLists, ListModelPagesSearchesLiterallyAndSortsNumbersAsNumbers)
+{
+    // Enough rows for three pages.
+    db().execute(
+        QStringLiteral("INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CUSTOM1\") "
+                       "SELECT lpad(n::text, 6, '0'), 'R' || n, (n * 7) % 1000, "
+                       "CASE WHEN n = 17 THEN '50% off' WHEN n = 18 THEN '500 kg' "
+                       "WHEN n = 19 THEN 'a_b' ELSE 'axb' END FROM generate_series(1, 450) AS n"));
+    TicketListModel list(db());
+    list.select(QStringLiteral("Tickets"), Settings);
+    ASSERT_EQ(list.rowCount(), 450);
+    const int number = list.columnOfField(QStringLiteral("TICKETNO"));
+    for (const int row : {0, 199, 200, 449}) {
+        EXPECT_EQ(list.index(row, number).data().toString(),
+                  QStringLiteral("%1").arg(row + 1, 6, 10, QLatin1Char('0')));
+    }
+
+    // Wildcard characters typed by the operator are searched for as such.
+    struct Search
+    {
+        const char* text;
+        QStringList found;
+    };
+    for (const Search& search : {Search{"50%", {"000017"}}, Search{"a_b", {"000019"}},
+                                 Search{"R45", {"000045", "000450"}}, Search{"zzz", {}}}) {
+        list.setSearchText(QLatin1String(search.text));
+        QStringList found;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            found.append(list.index(row, number).data().toString());
+        }
+        EXPECT_EQ(found, search.found) << search.text;
+    }
+    list.setSearchText(QString());
+    EXPECT_EQ(list.rowCount(), 450);
+
+    // The net is a number: 7 before 14 before 700.
+    const int net = list.columnOfField(QStringLiteral("NUMNET"));
+    list.sort(net, Qt::AscendingOrder);
+    EXPECT_EQ(list.index(0, net).data().toString(), QStringLiteral("1")); // ticket 143
+    double previous = -1;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const double value = list.index(row, net).data().toDouble();
+        ASSERT_GE(value, previous) << row;
+        previous = value;
+    }
+    // Back to number order.
+    list.sort(-1);
+    EXPECT_EQ(list.index(0, number).data().toString(), QStringLiteral("000001"));
+
+    EXPECT_THROW(list.select(QStringLiteral("Trucks"), Settings), Error);
 }

@@ -1,0 +1,226 @@
+// Vehicles on site and the ticket list at 10k, 100k and 1M tickets, and
+// one ticket printed to a PDF file. The databases "kvbench_<n>" are generated
+// on first use and kept on the server for later runs.
+//   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see run.sh)
+//   KELVAMORAN_BENCH_SIZES  comma-separated ticket counts, default 10000,100000,1000000
+#include "config/settings.h"
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/quote_identifier.h"
+#include "db/schema.h"
+#include "db/sql_query.h"
+#include "reports/printer_canvas.h"
+#include "site_generator.h"
+#include "tickets/open_vehicle_list.h"
+#include "tickets/ticket_list_model.h"
+#include "tickets/ticket_printout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+kv::ConnectionParameters server(const QString& database)
+{
+    return {qEnvironmentVariable("KELVAMORAN_BENCH_PGHOST"),
+            qEnvironmentVariable("KELVAMORAN_BENCH_PGPORT").toInt(), database,
+            qEnvironmentVariable("KELVAMORAN_BENCH_PGUSER"),
+            qEnvironmentVariable("KELVAMORAN_BENCH_PGPASSWORD")};
+}
+
+int ticketCount(kv::Database& db)
+{
+    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
+    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
+    count.open();
+    return count.value(QStringLiteral("n")).toInt();
+}
+
+// Resident memory of this process in kB, from /proc.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+struct Site
+{
+    int tickets = 0;
+    std::unique_ptr<kv::Database> db;
+};
+
+std::unique_ptr<Site> prepareSite(int tickets)
+{
+    const QString name = QStringLiteral("kvbench_%1").arg(tickets);
+    auto site = std::make_unique<Site>();
+    site->tickets = tickets;
+    site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
+    bool ready = false;
+    try {
+        site->db->open(server(name));
+        ready = ticketCount(*site->db) == tickets;
+    } catch (const kv::DbError&) {
+    }
+    if (!ready) {
+        site->db->close();
+        kv::Database admin(QStringLiteral("bench_admin"));
+        admin.open(server(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                          .arg(kv::QuoteIdentifier(name)));
+        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
+        site->db->open(server(name));
+        kv::CreateSchema(*site->db);
+        kvbench::FillSite(*site->db, {tickets});
+    }
+    return site;
+}
+
+void VehiclesOnSite(benchmark::State& state, Site* site)
+{
+    kv::SqlQuery query(site->db->connectionName(), QStringLiteral("vehicles"));
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        listed = kv::OpenVehicleList(query).size();
+    }
+    state.counters["vehicles"] = static_cast<double>(listed);
+}
+
+// Opening the ticket list: counting the rows and reading the first page shown.
+void TicketListOpens(benchmark::State& state, Site* site)
+{
+    const long before = residentKb();
+    long peak = before;
+    kv::TicketListModel list(*site->db);
+    for (auto _ : state) {
+        list.select(QStringLiteral("Tickets"), kv::Settings);
+        benchmark::DoNotOptimize(list.index(0, 0).data());
+        peak = std::max(peak, residentKb());
+    }
+    state.counters["rows"] = list.rowCount();
+    state.counters["MB_held"] = static_cast<double>(peak - before) / 1024.0;
+}
+
+// Scrolling to the last page of the list in number order.
+void TicketListLastPage(benchmark::State& state, Site* site)
+{
+    kv::TicketListModel list(*site->db);
+    list.select(QStringLiteral("Tickets"), kv::Settings);
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.select(QStringLiteral("Tickets"), kv::Settings); // empties the page cache
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list.index(list.rowCount() - 1, 0).data());
+    }
+}
+
+// A search typed into the list: every row read on the server.
+void TicketListSearch(benchmark::State& state, Site* site)
+{
+    kv::TicketListModel list(*site->db);
+    list.select(QStringLiteral("Tickets"), kv::Settings);
+    int i = 0;
+    for (auto _ : state) {
+        list.setSearchText(i++ % 2 == 0 ? QStringLiteral("ABC") : QStringLiteral("abd"));
+        benchmark::DoNotOptimize(list.index(0, 0).data());
+    }
+    state.counters["found"] = list.rowCount();
+}
+
+// Sorting the list by a column without an index, then reading the first page.
+void TicketListSortByNet(benchmark::State& state, Site* site)
+{
+    kv::TicketListModel list(*site->db);
+    list.select(QStringLiteral("Tickets"), kv::Settings);
+    const int column = list.columnOfField(QStringLiteral("NET"));
+    int i = 0;
+    for (auto _ : state) {
+        list.sort(column, i++ % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        benchmark::DoNotOptimize(list.index(0, 0).data());
+    }
+}
+
+void PrintedTicket(benchmark::State& state, bool docket)
+{
+    QTemporaryDir folder;
+    qputenv("KELVAMORAN_PDF_DIR", folder.path().toUtf8());
+    kv::SettingsRecord settings;
+    settings.TicketType = docket ? 0 : 1;
+    settings.PricingMode = QStringLiteral("PricePerTonne");
+    kv::Settings = settings;
+    kv::TicketPrintout ticket;
+    ticket.FIRSTWGT = QStringLiteral("14200");
+    ticket.SECONDWGT = QStringLiteral("32000");
+    ticket.TICKETNO = QStringLiteral("000123");
+    ticket.REGO = QStringLiteral("ABC123");
+    ticket.GOODS = QStringLiteral("GRAVEL");
+    ticket.priceBox = QStringLiteral("$ 50.00");
+    ticket.WeighType = QStringLiteral("COMPLETE");
+    // The first job loads the fonts; that is start-up, not printing.
+    kv::PrintTicket(ticket, settings, QStringLiteral("%0.0f"), folder.path() + "/");
+    for (auto _ : state) {
+        kv::PrintTicket(ticket, settings, QStringLiteral("%0.0f"), folder.path() + "/");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (server(QString()).host.isEmpty()) {
+        std::fprintf(stderr, "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see run.sh)\n");
+        return 2;
+    }
+    QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
+    if (sizes.isEmpty()) {
+        sizes = QStringLiteral("10000,100000,1000000");
+    }
+    std::vector<std::unique_ptr<Site>> sites;
+    try {
+        for (const QString& size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            sites.push_back(prepareSite(size.toInt()));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    for (const auto& site : sites) {
+        const std::string n = std::to_string(site->tickets);
+        Site* s = site.get();
+        benchmark::RegisterBenchmark(("VehiclesOnSite/" + n).c_str(), VehiclesOnSite, s)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("TicketListOpens/" + n).c_str(), TicketListOpens, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TicketListLastPage/" + n).c_str(), TicketListLastPage, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TicketListSearch/" + n).c_str(), TicketListSearch, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TicketListSortByNet/" + n).c_str(), TicketListSortByNet, s)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("PrintedTicket/page", PrintedTicket, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PrintedTicket/docket", PrintedTicket, true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,299 @@
+#include "ticket_list_model.h"
+
+#include "config/settings.h"
+#include "core/errors.h"
+#include "db/database.h"
+#include "db/quote_identifier.h"
+#include "db/sql_query.h"
+#include "ui/presenter.h"
+
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+// Pages kept in memory; scrolling further reads them again.
+constexpr int CachedPages = 50;
+
+QString likePattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+TicketListModel::TicketListModel(Database& database, QObject* parent)
+    : QAbstractTableModel(parent),
+      // A query of its own: the shared ticket query keeps what its other users selected.
+      m_query(std::make_unique<SqlQuery>(database.connectionName(), QStringLiteral("qrTicketList")))
+{}
+
+TicketListModel::~TicketListModel() = default;
+
+void TicketListModel::select(const QString& tableName, const SettingsRecord& settings)
+{
+    QString table;
+    QString rangeColumn;
+    QStringList order;
+    if (tableName == QLatin1String("Tickets")) {
+        table = QStringLiteral("Tickets");
+        rangeColumn = QStringLiteral("TICKETNO");
+        order = {rangeColumn};
+    } else if (tableName == QLatin1String("Items")) {
+        table = QStringLiteral("Itemtransactions");
+        rangeColumn = QStringLiteral("Date");
+        order = {QStringLiteral("Date"), QStringLiteral("Time")};
+    } else {
+        throw Error(QStringLiteral("There is no list of \"%1\".").arg(tableName));
+    }
+
+    beginResetModel();
+    m_pages.clear();
+    m_failureReported = false;
+    const bool sameTable = table == m_table;
+    m_table = table;
+    m_rangeColumn = rangeColumn;
+    m_defaultOrder = order;
+    m_hidden.clear();
+    m_rows = 0;
+    if (!sameTable) {
+        m_sortColumn = -1;
+    }
+    try {
+        readFields();
+        if (m_table == QLatin1String("Tickets")) {
+            for (int n = 1; n <= 6; ++n) {
+                const QString field = QStringLiteral("CUSTOM%1").arg(n);
+                const int column = columnOfField(field);
+                if (column < 0) {
+                    continue;
+                }
+                if (settings.CustomLabel[n].isEmpty()) {
+                    m_hidden.append(field);
+                } else {
+                    m_fields[column].title = settings.CustomLabel[n];
+                }
+            }
+        }
+        if (m_sortColumn >= static_cast<int>(m_fields.size())) {
+            m_sortColumn = -1;
+        }
+        recount();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void TicketListModel::readFields()
+{
+    m_query->setSql(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema() AND table_name = ? "
+                                   "ORDER BY ordinal_position"),
+                    {m_table});
+    m_query->open();
+    m_fields.clear();
+    for (m_query->first(); !m_query->eof(); m_query->next()) {
+        const QString name = m_query->text(QStringLiteral("column_name"));
+        // The row key means nothing to the operator.
+        if (name == QLatin1String("serial")) {
+            continue;
+        }
+        const QString type = m_query->text(QStringLiteral("data_type"));
+        m_fields.push_back(
+            {name, name, type.contains(QLatin1String("char")) || type == QLatin1String("text")});
+    }
+    m_query->close();
+}
+
+void TicketListModel::recount()
+{
+    QVariantList values;
+    const QString where = whereClause(values);
+    m_query->setSql(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE %2")
+                        .arg(QuoteIdentifier(m_table), where),
+                    values);
+    m_query->open();
+    m_rows = m_query->value(QStringLiteral("n")).toInt();
+    m_query->close();
+}
+
+QString TicketListModel::whereClause(QVariantList& values) const
+{
+    // Every row with a number (or a date), whatever it starts with.
+    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
+    values.append(QString());
+    if (!m_search.isEmpty()) {
+        QStringList columns;
+        for (const Field& field : m_fields) {
+            columns.append(QuoteIdentifier(field.name));
+        }
+        where += QStringLiteral(" AND concat_ws(chr(1), %1) ILIKE ?")
+                     .arg(columns.join(QLatin1Char(',')));
+        values.append(likePattern(m_search));
+    }
+    return where;
+}
+
+QString TicketListModel::orderClause() const
+{
+    QStringList terms;
+    if (m_sortColumn >= 0) {
+        const Field& field = m_fields[static_cast<std::size_t>(m_sortColumn)];
+        const QString direction =
+            m_sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+        const QString column = QuoteIdentifier(field.name);
+        // Operators expect "abc" next to "ABC", not after "Z".
+        if (field.isText) {
+            terms.append(QStringLiteral("lower(%1)").arg(column) + direction);
+        }
+        terms.append(column + direction);
+    } else {
+        for (const QString& name : m_defaultOrder) {
+            terms.append(QuoteIdentifier(name));
+        }
+    }
+    terms.append(QuoteIdentifier(QStringLiteral("serial")));
+    return terms.join(QLatin1Char(','));
+}
+
+const std::vector<QVariantList>* TicketListModel::page(int number) const
+{
+    const auto cached = m_pages.constFind(number);
+    if (cached != m_pages.constEnd()) {
+        return &cached.value();
+    }
+    if (m_pages.size() >= CachedPages) {
+        m_pages.clear();
+    }
+    QStringList columns;
+    for (const Field& field : m_fields) {
+        columns.append(QuoteIdentifier(field.name));
+    }
+    QVariantList values;
+    const QString where = whereClause(values);
+    values.append(PageRows);
+    values.append(number * PageRows);
+    m_query->setSql(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where, orderClause()),
+        values);
+    try {
+        m_query->open();
+    } catch (const Error& error) {
+        reportFailure(error.message());
+        return nullptr;
+    }
+    std::vector<QVariantList> rows;
+    rows.reserve(static_cast<std::size_t>(m_query->recordCount()));
+    for (int row = 0; row < m_query->recordCount(); ++row) {
+        QVariantList values;
+        for (int field = 0; field < m_query->fieldCount(); ++field) {
+            values.append(m_query->valueAt(row, field));
+        }
+        rows.push_back(std::move(values));
+    }
+    m_query->close();
+    return &m_pages.insert(number, std::move(rows)).value();
+}
+
+void TicketListModel::reportFailure(const QString& message) const
+{
+    // Painting asked for the rows; the operator is told once, after the paint.
+    if (m_failureReported) {
+        return;
+    }
+    m_failureReported = true;
+    QTimer::singleShot(0, this, [message] { ShowMessageBox(message); });
+}
+
+void TicketListModel::setSearchText(const QString& text)
+{
+    if (text == m_search) {
+        return;
+    }
+    beginResetModel();
+    m_search = text;
+    m_pages.clear();
+    try {
+        recount();
+    } catch (...) {
+        m_rows = 0;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+int TicketListModel::columnOfField(const QString& field) const
+{
+    for (std::size_t column = 0; column < m_fields.size(); ++column) {
+        if (m_fields[column].name == field) {
+            return static_cast<int>(column);
+        }
+    }
+    return -1;
+}
+
+int TicketListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TicketListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_fields.size());
+}
+
+QVariant TicketListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+        return {};
+    }
+    const std::vector<QVariantList>* rows = page(index.row() / PageRows);
+    const std::size_t row = static_cast<std::size_t>(index.row() % PageRows);
+    if (rows == nullptr || row >= rows->size()) {
+        return {};
+    }
+    const QVariant& value = (*rows)[row].value(index.column());
+    return value.isNull() ? QVariant(QString()) : QVariant(value.toString());
+}
+
+QVariant TicketListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Vertical) {
+        return section + 1;
+    }
+    if (section < 0 || section >= static_cast<int>(m_fields.size())) {
+        return {};
+    }
+    return m_fields[static_cast<std::size_t>(section)].title;
+}
+
+Qt::ItemFlags TicketListModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void TicketListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= static_cast<int>(m_fields.size())) {
+        return;
+    }
+    beginResetModel();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_pages.clear();
+    endResetModel();
+}
+
+} // namespace kv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class Database;
+class SqlQuery;
+struct SettingsRecord;
+
+// The rows of the ticket list, read from the server a page at a time so that
+// a site with a million tickets opens at once and holds only what is on
+// screen. Sorting and searching run on the server. Read-only: stored
+// tickets are legal records.
+class TicketListModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int PageRows = 200;
+
+    TicketListModel(Database& database, QObject* parent = nullptr);
+    ~TicketListModel() override;
+
+    // "Tickets": every ticket in number order, the custom columns titled by
+    // their captions (those without one are listed in hiddenFields()).
+    // "Items": every item transaction by date and time. Any other name is
+    // thrown as an Error. Reads the table again when called again, keeping
+    // the sort order and the search text.
+    void select(const QString& tableName, const SettingsRecord& settings);
+
+    // Rows holding text in any column, case ignored; empty for every row.
+    void setSearchText(const QString& text);
+    const QString& searchText() const { return m_search; }
+
+    // Fields a grid leaves out, and the column of a field (-1 when none).
+    const QStringList& hiddenFields() const { return m_hidden; }
+    int columnOfField(const QString& field) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A column of -1 goes back to the table's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    struct Field
+    {
+        QString name;
+        QString title;
+        bool isText = true;
+    };
+
+    void readFields();
+    void recount();
+    QString whereClause(QVariantList& values) const;
+    QString orderClause() const;
+    const std::vector<QVariantList>* page(int number) const;
+    void reportFailure(const QString& message) const;
+
+    std::unique_ptr<SqlQuery> m_query;
+    QString m_table;
+    QString m_rangeColumn;
+    QStringList m_defaultOrder;
+    std::vector<Field> m_fields;
+    QStringList m_hidden;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_search;
+    int m_rows = 0;
+    mutable QHash<int, std::vector<QVariantList>> m_pages;
+    mutable bool m_failureReported = false;
+};
+
+} // namespace kv
