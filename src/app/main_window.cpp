@@ -23,6 +23,7 @@
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "tickets/ticket_database_window.h"
+#include "tickets/ticket_window.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
 #include "vessels/view_vessels_window.h"
@@ -88,7 +89,9 @@ void TfmMain::buildMenu()
     QAction* vessels = addEntry(products, QStringLiteral("VesselVisualization1"),
                                 QStringLiteral(" Visualization"), true);
     connect(vessels, &QAction::triggered, this, &TfmMain::VesselVisualization1Click);
-    addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), false);
+    QAction* ticketing =
+        addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), true);
+    connect(ticketing, &QAction::triggered, this, &TfmMain::Ticketing1Click);
     QAction* reports = addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), true);
     connect(reports, &QAction::triggered, this, &TfmMain::Exit1Click);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
@@ -122,7 +125,7 @@ void TfmMain::buildButtons()
     m_xpButton1->setObjectName(QStringLiteral("xpButton1"));
     m_xpButton1->setGeometry(8, 8, 119, 59);
     m_xpButton1->setFont(large);
-    m_xpButton1->setEnabled(false);
+    connect(m_xpButton1, &QPushButton::clicked, this, &TfmMain::Ticketing1Click);
     m_xpButton2 = new QPushButton(QStringLiteral("Hotkeys"), centralWidget());
     m_xpButton2->setObjectName(QStringLiteral("xpButton2"));
     m_xpButton2->setGeometry(8, 75, 117, 59);
@@ -253,6 +256,14 @@ void TfmMain::PrepareTicketing()
     if (Settings.ScannerPort != QLatin1String("NONE")) {
         ConnectScanner();
     }
+}
+
+void TfmMain::Ticketing1Click()
+{
+    PrepareTicketing();
+    TfmTicket ticketing(*m_database, this);
+    ticketing.setScannerPort(m_cmScanner);
+    ticketing.exec();
 }
 
 void TfmMain::Trucks1Click()

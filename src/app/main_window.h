@@ -58,6 +58,7 @@ private:
     void buildButtons();
     void Exit2Click();
     void Help1Click();
+    void Ticketing1Click();
     void Trucks1Click();
     void Customers1Click();
     void ProductEntryandEditing1Click();

@@ -1,0 +1,276 @@
+// The ticket window's database work at a site with many stored tickets: the
+// next number, a one-pass save (number, row, stock, commit) with and without
+// its PDF print, beside a plain single-row INSERT + COMMIT of the same row in
+// the same run, and the lookups behind the registration box.
+//   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
+//   KELVAMORAN_BENCH_SIZES  comma-separated ticket counts, default 1000000
+#include "config/settings.h"
+#include "core/shared_state.h"
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/query_builders.h"
+#include "db/quote_identifier.h"
+#include "db/schema.h"
+#include "site_generator.h"
+#include "tickets/ticket_columns.h"
+#include "tickets/ticket_lookups.h"
+#include "tickets/ticket_printout.h"
+#include "tickets/ticket_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString environment(const char* bench, const char* test)
+{
+    const QString value = qEnvironmentVariable(bench);
+    return value.isEmpty() ? qEnvironmentVariable(test) : value;
+}
+
+kv::ConnectionParameters server(const QString& database)
+{
+    return {environment("KELVAMORAN_BENCH_PGHOST", "KELVAMORAN_TEST_PGHOST"),
+            environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
+            environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
+            environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
+}
+
+int ticketCount(kv::Database& db)
+{
+    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
+    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
+    count.open();
+    return count.value(QStringLiteral("n")).toInt();
+}
+
+struct Site
+{
+    int tickets = 0;
+    std::unique_ptr<kv::Database> db;
+    std::unique_ptr<kv::TicketStore> store;
+    std::unique_ptr<kv::TicketLookups> lookups;
+    QStringList regos;
+};
+
+// Connects to kvbench_tickets_<n>, generating it when it is missing or smaller.
+std::unique_ptr<Site> prepareSite(int tickets)
+{
+    const QString name = QStringLiteral("kvbench_tickets_%1").arg(tickets);
+    auto site = std::make_unique<Site>();
+    site->tickets = tickets;
+    site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
+    bool ready = false;
+    try {
+        site->db->open(server(name));
+        ready = ticketCount(*site->db) >= tickets;
+    } catch (const kv::DbError&) {
+    }
+    if (!ready) {
+        site->db->close();
+        kv::Database admin(QStringLiteral("bench_admin"));
+        admin.open(server(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                          .arg(kv::QuoteIdentifier(name)));
+        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
+        site->db->open(server(name));
+        QElapsedTimer timer;
+        timer.start();
+        kv::CreateSchema(*site->db);
+        kvbench::FillSite(*site->db, {tickets});
+        std::fprintf(stderr, "generated %d tickets in %.1f s\n", tickets, timer.elapsed() / 1000.0);
+    }
+    // The generated site uses every six-digit number up to its size; a site
+    // that still issues tickets has room left. Numbers from 900000 move out of
+    // the numbered range ("A00000"...), so the table keeps its size.
+    site->db->execute(QStringLiteral("UPDATE \"Tickets\" SET \"TICKETNO\" = 'A' || "
+                                     "substr(\"TICKETNO\", 2) WHERE \"TICKETNO\" >= '900000' "
+                                     "AND \"TICKETNO\" <= '99999999'"));
+    site->store = std::make_unique<kv::TicketStore>(*site->db);
+    site->lookups = std::make_unique<kv::TicketLookups>(*site->db);
+    site->regos = site->lookups->registrations();
+    return site;
+}
+
+// A one-pass ticket of one of the site's trucks, stock moving out.
+kv::TicketForm oneTicket(Site& site, int i)
+{
+    kv::TicketForm form;
+    form.dateBox = QStringLiteral("31/12/26");
+    form.timeBox = QStringLiteral("10:15:00");
+    form.rego = site.regos.at(i % site.regos.size());
+    form.client = QStringLiteral("Client 0001 Pty Ltd");
+    form.account = QStringLiteral("C00001");
+    form.goods = QStringLiteral("Product 001");
+    form.pricePerUnit = QStringLiteral("12.00");
+    form.priceBox = QStringLiteral("$ 213600.00");
+    form.gross = QStringLiteral("32000");
+    form.tare = QStringLiteral("14200");
+    form.net = QStringLiteral("17800");
+    form.direction = QStringLiteral("O");
+    form.truckDriver = QStringLiteral("Driver 1");
+    form.ticketMode = QStringLiteral("New Ticket");
+    form.weighType = QStringLiteral("COMPLETE");
+    return form;
+}
+
+void NextTicketNo(benchmark::State& state, Site* site)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(site->store->nextTicketNo());
+    }
+}
+
+void savePass(benchmark::State& state, Site* site, const kv::TicketStore::Printer& printer)
+{
+    int i = 0;
+    for (auto _ : state) {
+        kv::TicketForm form = oneTicket(*site, i++);
+        form.ticketNo = site->store->nextTicketNo().value_or(QString());
+        benchmark::DoNotOptimize(site->store->save(form, true, printer));
+    }
+}
+
+void OnePassSave(benchmark::State& state, Site* site)
+{
+    savePass(state, site, [](const kv::TicketPrintout&) {});
+}
+
+void OnePassSaveWithPdf(benchmark::State& state, Site* site)
+{
+    QTemporaryDir pdfs;
+    qputenv("KELVAMORAN_PDF_DIR", pdfs.path().toUtf8());
+    savePass(state, site, [](const kv::TicketPrintout& printout) {
+        kv::PrintTicket(printout, kv::Settings, kv::WeightFormat, kv::StartDirectory);
+    });
+}
+
+// The same row written with one INSERT in its own transaction, nothing else
+// (under a number outside the numbered range, so the saves are not disturbed).
+void PlainInsertCommit(benchmark::State& state, Site* site)
+{
+    QSqlDatabase db = site->db->PgConnection1();
+    const kv::ColumnValues columns =
+        kv::TicketColumns(oneTicket(*site, 0), QStringLiteral("BENCH1"), QString());
+    QStringList names;
+    for (const auto& column : columns) {
+        names.append(kv::QuoteIdentifier(column.first));
+    }
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO \"Tickets\" (%1) VALUES (%2)")
+                       .arg(names.join(QLatin1Char(',')),
+                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+    for (auto _ : state) {
+        db.transaction();
+        for (const auto& column : columns) {
+            insert.addBindValue(column.second);
+        }
+        if (!insert.exec() || !db.commit()) {
+            state.SkipWithError(insert.lastError().text().toStdString().c_str());
+            break;
+        }
+    }
+}
+
+void TruckLookup(benchmark::State& state, Site* site)
+{
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(site->lookups->truck(site->regos.at(i++ % site->regos.size())));
+    }
+}
+
+void OpenTicketsOfVehicle(benchmark::State& state, Site* site)
+{
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            site->store->openTickets(site->regos.at(i++ % site->regos.size())));
+    }
+}
+
+void ClientAccountAndProductPrice(benchmark::State& state, Site* site)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            site->lookups->clientAccount(QStringLiteral("Client 0042 Pty Ltd")));
+        benchmark::DoNotOptimize(site->lookups->productPrice(QStringLiteral("Product 042")));
+    }
+}
+
+void VehiclesOnSite(benchmark::State& state, Site* site)
+{
+    kv::SqlQuery query(site->db->connectionName(), QStringLiteral("vehicles"));
+    for (auto _ : state) {
+        kv::BuildRangeQuery(query, QStringLiteral("Tickets"), QStringLiteral("STATUS"),
+                            QStringLiteral("I"), QStringLiteral("I"), {}, {});
+        benchmark::DoNotOptimize(query.recordCount());
+    }
+}
+
+void ReprintRead(benchmark::State& state, Site* site)
+{
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(site->store->find(
+            QStringLiteral("%1").arg(1 + (i++ * 7919) % site->tickets, 6, 10, QLatin1Char('0'))));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (server(QString()).host.isEmpty()) {
+        std::fprintf(stderr,
+                     "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see bench/tickets/run.sh)\n");
+        return 2;
+    }
+    QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
+    if (sizes.isEmpty()) {
+        sizes = QStringLiteral("1000000");
+    }
+    QTemporaryDir start;
+    kv::StartDirectory = start.path() + QLatin1Char('/');
+    kv::WeightFormat = QStringLiteral("%0.0f");
+    kv::Settings.PricingMode = QStringLiteral("PricePerTonne");
+    kv::Settings.StockLevelControl = true;
+    std::vector<std::unique_ptr<Site>> sites;
+    try {
+        for (const QString& size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            sites.push_back(prepareSite(size.toInt()));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    for (const auto& site : sites) {
+        const std::string n = "/" + std::to_string(site->tickets);
+        Site* s = site.get();
+        const auto add = [&](const char* name, void (*bench)(benchmark::State&, Site*)) {
+            benchmark::RegisterBenchmark((name + n).c_str(), bench, s)
+                ->Unit(benchmark::kMicrosecond);
+        };
+        add("NextTicketNo", NextTicketNo);
+        add("PlainInsertCommit", PlainInsertCommit);
+        add("OnePassSave", OnePassSave);
+        add("OnePassSaveWithPdf", OnePassSaveWithPdf);
+        add("TruckLookup", TruckLookup);
+        add("OpenTicketsOfVehicle", OpenTicketsOfVehicle);
+        add("ClientAccountAndProductPrice", ClientAccountAndProductPrice);
+        add("VehiclesOnSite", VehiclesOnSite);
+        add("ReprintRead", ReprintRead);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

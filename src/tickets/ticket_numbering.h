@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/errors.h"
+
+#include <QString>
+#include <optional>
+
+namespace kv {
+
+class SqlQuery;
+
+// Every six-digit ticket number is in use.
+class TicketNumbersFull : public Error
+{
+public:
+    TicketNumbersFull();
+};
+
+// The number after the highest stored one (text order): one more with the
+// same six digits, "000001" when the highest is missing or not six characters
+// long, nothing when 999999 is reached.
+std::optional<QString> NextTicketNumberAfter(const QString& highest);
+
+// The next ticket number from the stored tickets through the index on
+// TICKETNO; nothing when the six-digit range is used up.
+std::optional<QString> NextTicketNumber(SqlQuery& query);
+
+} // namespace kv

@@ -1,0 +1,326 @@
+#include "ticket_store.h"
+
+#include "core/text_helpers.h"
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/query_builders.h"
+#include "db/quote_identifier.h"
+#include "ticket_columns.h"
+#include "ticket_kinds.h"
+#include "ticket_numbering.h"
+#include "ticket_rules.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace kv {
+
+namespace {
+
+// One lock for the ticket numbering of every workstation on the database.
+constexpr qlonglong TicketNumberLock = 0x4b764e6f; // "KvNo"
+
+const QString Tickets = QStringLiteral("Tickets");
+
+QString q(const char* identifier)
+{
+    return QuoteIdentifier(QLatin1String(identifier));
+}
+
+// Rolls back unless committed, so a throw anywhere leaves nothing behind.
+class Transaction
+{
+public:
+    explicit Transaction(QSqlDatabase db) : m_db(std::move(db))
+    {
+        if (!m_db.transaction()) {
+            throw DbError::fromSqlError(m_db.lastError());
+        }
+    }
+    ~Transaction()
+    {
+        if (m_open) {
+            m_db.rollback();
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The server's text when the commit failed, else nothing.
+    std::optional<QString> commit()
+    {
+        m_open = false;
+        if (m_db.commit()) {
+            return std::nullopt;
+        }
+        // A refused commit has already ended the transaction on the server.
+        return DbError::fromSqlError(m_db.lastError()).message();
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = true;
+};
+
+} // namespace
+
+TicketStore::TicketStore(Database& database)
+    : m_database(database), m_query(database.connectionName(), QStringLiteral("ticketStore"))
+{}
+
+TicketStore::~TicketStore() = default;
+
+QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values)
+{
+    // The save's statements are prepared once and run again with new values,
+    // one round trip each, so a save costs little more than its insert.
+    auto found = m_prepared.find(statement);
+    if (found == m_prepared.end()) {
+        QSqlQuery query(m_database.PgConnection1());
+        if (!query.prepare(statement)) {
+            throw DbError::fromSqlError(query.lastError());
+        }
+        found = m_prepared.insert(statement, query);
+    }
+    QSqlQuery& query = found.value();
+    for (const QVariant& value : values) {
+        // Qt sends a null text as NULL; a box left empty is the empty text.
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        query.addBindValue(nullText ? QVariant(QString::fromLatin1("")) : value);
+    }
+    if (!query.exec()) {
+        throw DbError::fromSqlError(query.lastError());
+    }
+    return query;
+}
+
+std::optional<QString> TicketStore::nextTicketNo()
+{
+    return NextTicketNumber(m_query);
+}
+
+bool TicketStore::numberInUse(const QString& ticketNo)
+{
+    QSqlQuery& query = run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                               .arg(QuoteIdentifier(Tickets), q("TICKETNO")),
+                           {ticketNo});
+    const bool used = query.next();
+    query.finish();
+    return used;
+}
+
+QString TicketStore::freeNumber(const QString& wanted)
+{
+    if (!wanted.isEmpty() && !numberInUse(wanted)) {
+        return wanted;
+    }
+    std::optional<QString> candidate = nextTicketNo();
+    // Numbers typed out of order may sit above the highest; step past them.
+    while (candidate && numberInUse(*candidate)) {
+        candidate = NextTicketNumberAfter(*candidate);
+    }
+    if (!candidate) {
+        throw TicketNumbersFull();
+    }
+    return *candidate;
+}
+
+TicketStore::Target TicketStore::chooseTarget(const TicketForm& form)
+{
+    Target target;
+    if (form.ticketMode != NewTicketMode) {
+        m_query.setSql(
+            QStringLiteral("SELECT serial, %1, %2 FROM %3 WHERE %4 = ? ORDER BY serial "
+                           "FOR UPDATE")
+                .arg(q("STATUS"), q("FWSCALENO"), QuoteIdentifier(Tickets), q("TICKETNO")),
+            {form.ticketNo});
+        m_query.open();
+        const bool anyRow = !m_query.isEmpty();
+        for (m_query.first(); !m_query.eof(); m_query.next()) {
+            if (m_query.text(QStringLiteral("STATUS")) == QLatin1String("I")) {
+                target.ticketNo = form.ticketNo;
+                target.serial = m_query.value(QStringLiteral("serial"));
+                target.firstScale = m_query.text(QStringLiteral("FWSCALENO"));
+                break;
+            }
+        }
+        m_query.close();
+        if (target.serial.isValid()) {
+            return target;
+        }
+        if (anyRow) {
+            // A finished ticket is a legal record: it is never written over.
+            throw Error(QStringLiteral("Ticket %1 is no longer open (it was completed on another "
+                                       "workstation or is not a ticket waiting for its second "
+                                       "weight).\nNothing was stored or printed.")
+                            .arg(form.ticketNo));
+        }
+    }
+    target.ticketNo = freeNumber(form.ticketNo);
+    if (!form.ticketNo.isEmpty() && target.ticketNo != form.ticketNo) {
+        target.numberTaken = form.ticketNo;
+    }
+    return target;
+}
+
+void TicketStore::write(const TicketForm& form, const Target& target)
+{
+    const ColumnValues columns = TicketColumns(form, target.ticketNo, target.firstScale);
+    QStringList names;
+    QVariantList values;
+    for (const auto& [column, value] : columns) {
+        names.append(QuoteIdentifier(column));
+        values.append(value);
+    }
+    if (target.serial.isValid()) {
+        QStringList assignments;
+        for (const QString& name : names) {
+            assignments.append(name + QStringLiteral(" = ?"));
+        }
+        values.append(target.serial);
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE serial = ?")
+                .arg(QuoteIdentifier(Tickets), assignments.join(QStringLiteral(", "))),
+            values);
+    } else {
+        run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
+                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            values);
+    }
+}
+
+void TicketStore::moveStock(const TicketForm& form)
+{
+    const double mass = std::fabs(NumberFromBox(form.tare) - NumberFromBox(form.gross));
+    const double moved = form.direction == QLatin1String("O") ? -mass : mass;
+    // An empty stock counts as 0; the result is the shortest decimal text.
+    run(QStringLiteral("UPDATE %1 SET %2 = trim_scale(coalesce(nullif(trim(%2), ''), '0')::numeric "
+                       "+ ?::numeric)::text WHERE serial = (SELECT serial FROM %1 WHERE %3 = ? "
+                       "ORDER BY serial LIMIT 1)")
+            .arg(q("Products"), q("INSTOCK"), q("NAME")),
+        {ShortestDecimal(moved), form.goods});
+}
+
+SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
+{
+    Transaction transaction(m_database.PgConnection1());
+    run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {TicketNumberLock}).finish();
+
+    const Target target = chooseTarget(form);
+    write(form, target);
+    const bool printed = IsPrintedWeighing(form.weighType);
+    // The first of two passes moves nothing; the stock moves when the ticket is completed.
+    if (printed && stockLevelControl && !form.goods.isEmpty() && !form.direction.isEmpty() &&
+        form.weighType != WeighTypes::TareOnly) {
+        moveStock(form);
+    }
+    if (printed) {
+        print(PrintoutOf(form, target.ticketNo));
+    }
+    if (const std::optional<QString> problem = transaction.commit()) {
+        throw TicketNotStored(
+            QStringLiteral("Ticket %1 was printed but the database did not store it:\n%2\n"
+                           "The printed ticket is not valid; weigh the vehicle again.")
+                .arg(target.ticketNo, *problem));
+    }
+    return {target.ticketNo, target.numberTaken};
+}
+
+std::optional<TicketRow> TicketStore::find(const QString& ticketNo)
+{
+    m_query.setSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY serial LIMIT 1")
+                       .arg(QuoteIdentifier(Tickets), q("TICKETNO")),
+                   {ticketNo});
+    m_query.open();
+    std::optional<TicketRow> row;
+    if (!m_query.isEmpty()) {
+        row.emplace();
+        for (const QString& field : m_query.fieldNames()) {
+            row->insert(field, m_query.text(field));
+        }
+    }
+    m_query.close();
+    return row;
+}
+
+bool TicketStore::cancel(const QString& ticketNo)
+{
+    m_query.setSql(QStringLiteral("DELETE FROM %1 WHERE serial = (SELECT serial FROM %1 WHERE %2 "
+                                  "= ? ORDER BY serial LIMIT 1) RETURNING serial")
+                       .arg(QuoteIdentifier(Tickets), q("TICKETNO")),
+                   {ticketNo});
+    m_query.open();
+    const bool deleted = !m_query.isEmpty();
+    m_query.close();
+    return deleted;
+}
+
+QStringList TicketStore::openTickets(const QString& rego)
+{
+    BuildKeyRangeQuery(m_query, Tickets, QStringLiteral("REGO"), rego, QStringLiteral("STATUS"),
+                       QStringLiteral("I"), QStringLiteral("I"), QString());
+    QStringList numbers;
+    for (m_query.first(); !m_query.eof(); m_query.next()) {
+        if (m_query.text(QStringLiteral("REGO")) != rego ||
+            m_query.text(QStringLiteral("STATUS")) != QLatin1String("I")) {
+            break;
+        }
+        numbers.append(m_query.text(QStringLiteral("TICKETNO")));
+    }
+    m_query.close();
+    return numbers;
+}
+
+TicketPrintout TicketStore::PrintoutOf(const TicketForm& form, const QString& ticketNo)
+{
+    TicketPrintout printout;
+    printout.FIRSTWGT = form.tare;
+    printout.SECONDWGT = form.gross;
+    printout.TICKETNO = ticketNo;
+    printout.TIME = form.timeBox;
+    printout.REGO = form.rego;
+    printout.GOODS = form.goods;
+    printout.dateBox = form.dateBox;
+    printout.client = form.client;
+    printout.account = form.account;
+    printout.priceBox = form.priceBox;
+    printout.customText = form.custom;
+    printout.customLabel = form.customLabel;
+    printout.customShown = form.customShown;
+    printout.WeighType = form.weighType;
+    printout.ContentsOnly = form.contentsOnly;
+    printout.DriverCodeEntered = form.driverCodeEntered;
+    printout.TruckDriver = form.truckDriver;
+    return printout;
+}
+
+TicketPrintout TicketStore::ReprintOf(const TicketRow& row, const TicketForm& window)
+{
+    TicketPrintout printout;
+    printout.FIRSTWGT = row.value(QStringLiteral("FIRSTWGT"));
+    printout.SECONDWGT = row.value(QStringLiteral("SECONDWGT"));
+    printout.TICKETNO = row.value(QStringLiteral("TICKETNO"));
+    printout.TIME = row.value(QStringLiteral("TIME"));
+    printout.REGO = row.value(QStringLiteral("REGO"));
+    printout.GOODS = row.value(QStringLiteral("GOODS"));
+    printout.dateBox = DateBoxFromColumn(row.value(QStringLiteral("DATE")));
+    printout.client = row.value(QStringLiteral("CLIENTNAME"));
+    printout.account = row.value(QStringLiteral("ACCOUNT"));
+    printout.priceBox = row.value(QStringLiteral("PRICETOPAY"));
+    printout.customLabel = window.customLabel;
+    printout.customShown = window.customShown;
+    for (int i = 1; i <= 6; ++i) {
+        printout.customText.at(i) =
+            window.customShown.at(i) ? row.value(QStringLiteral("CUSTOM%1").arg(i)) : QString();
+    }
+    const QString type = row.value(QStringLiteral("TYPE"));
+    printout.WeighType = type;
+    printout.ContentsOnly = IsContentsType(type);
+    printout.DriverCodeEntered = false;
+    printout.TruckDriver = row.value(QStringLiteral("DRIVER"));
+    return printout;
+}
+
+} // namespace kv

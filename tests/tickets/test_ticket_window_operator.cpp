@@ -1,0 +1,414 @@
+// What the operator meets besides the weighing itself: the checks of
+// "Accept/Print", manual weighing and the Enter moves, unknown vehicles,
+// "Record Tare", reprint, cancel, the ticket selection window and the
+// main window's "Ticketing".
+#include "app/main_window.h"
+#include "config/settings.h"
+#include "db/database.h"
+#include "support/screenshots.h"
+#include "tickets/current_vehicles_window.h"
+#include "tickets/ticket_rules.h"
+#include "tickets/ticket_selection_window.h"
+#include "tickets/ticket_store.h"
+#include "tickets/ticket_window.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+class TicketOperator : public TicketWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        TicketWindowFixture::SetUp();
+        seedRegisters();
+    }
+    void click(QWidget& window, const char* button)
+    {
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(&Control(window, QLatin1String(button))),
+                          Qt::LeftButton);
+    }
+    // Ticks manual weighing and types the two weights, Enter after each.
+    void weighByHand(TfmTicket& window, const QString& gross, const QString& tare)
+    {
+        auto* manual =
+            qobject_cast<QCheckBox*>(&Control(window, QStringLiteral("ckManualWeighing")));
+        if (!manual->isChecked()) {
+            QTest::mouseClick(manual, Qt::LeftButton, {}, QPoint(6, manual->height() / 2));
+        }
+        QLineEdit& grossBox = box(window, "ebGross");
+        grossBox.selectAll();
+        QTest::keyClicks(&grossBox, gross);
+        QTest::keyClick(&grossBox, Qt::Key_Return);
+        QLineEdit& tareBox = box(window, "ebTare");
+        tareBox.selectAll();
+        QTest::keyClicks(&tareBox, tare);
+    }
+    QString lastMessage() const
+    {
+        return m_presenter->texts().value(m_presenter->texts().size() - 1);
+    }
+};
+
+TEST(AcceptChecks, FirstFailingCheckInOrder)
+{
+    struct Case
+    {
+        const char* gross;
+        const char* tare;
+        bool liveToTare;
+        const char* priceBox;
+        const char* pricing;
+        bool stockControl;
+        bool direction;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "0", false, "$1", "", false, true, "Gross or Tare Weight not Registered"},
+        {"100", "", false, "$1", "", false, true, "Gross or Tare Weight not Registered"},
+        {"0", "0", false, "", "PricePerTonne", true, false, "No Weight on Scale"},
+        {"-40", "0", false, "$1", "", false, true, "No Weight on Scale"},
+        {"32000", "0", true, "$1", "", false, true, "No Weight on Scale"},
+        {"32000", "-5", true, "$1", "", false, true, "No Weight on Scale"},
+        {"32000", "0", false, "$1", "", false, true, ""},
+        {"32000", "0", false, "", "PricePerTonne", true, false,
+         "No Product Selected or No Price To Pay"},
+        {"32000", "0", false, "", "PricePerTicket", false, true, ""},
+        {"32000", "0", false, "$1", "", true, false, "Direction In OR Out must be selected"},
+        {"32000", "0", false, "$1", "", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        TicketForm form;
+        form.gross = QLatin1String(c.gross);
+        form.tare = QLatin1String(c.tare);
+        form.priceBox = QLatin1String(c.priceBox);
+        SettingsRecord settings;
+        settings.PricingMode = QLatin1String(c.pricing);
+        settings.StockLevelControl = c.stockControl;
+        EXPECT_EQ(AcceptProblem(form, c.liveToTare, c.direction, settings),
+                  QLatin1String(c.message))
+            << c.gross << " / " << c.tare;
+    }
+}
+
+TEST_F(TicketOperator, AcceptRefusesWhatCannotBeATicket)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    weighByHand(window, QStringLiteral("-40"), QStringLiteral("0"));
+    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("-40"));
+    click(window, "btPrintTicket");
+    EXPECT_EQ(lastMessage(), QStringLiteral("No Weight on Scale"));
+
+    weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
+    box(window, "ebPriceToPay").clear();
+    click(window, "btPrintTicket");
+    EXPECT_EQ(lastMessage(), QStringLiteral("No Product Selected or No Price To Pay"));
+    EXPECT_TRUE(tickets().isEmpty());
+    EXPECT_TRUE(Control(window, QStringLiteral("btPrintTicket")).isEnabled());
+}
+
+TEST_F(TicketOperator, ManualWeighingAndTheEnterMoves)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    EXPECT_TRUE(combo(window, "cbTruckRego").lineEdit()->hasFocus());
+    EXPECT_FALSE(Control(window, QStringLiteral("meCustom2")).isVisible());
+    weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
+    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("17800"));
+    // Ticking or unticking zeroes all three weights.
+    click(window, "ckManualWeighing");
+    EXPECT_EQ(text(window, "ebGross") + text(window, "ebTare") + text(window, "ebNet"),
+              QStringLiteral("000"));
+    EXPECT_TRUE(combo(window, "cbTruckRego").lineEdit()->hasFocus());
+    click(window, "ckManualWeighing");
+    EXPECT_TRUE(box(window, "ebGross").hasFocus());
+    box(window, "ebGross").clear();
+    QTest::keyClick(&box(window, "ebGross"), Qt::Key_Return);
+    EXPECT_EQ(text(window, "ebGross"), QStringLiteral("0"));
+    EXPECT_TRUE(box(window, "ebTare").hasFocus());
+    // Price per unit and Enter: back to the gross box while weighing by hand.
+    box(window, "ebpricePerTonne").setFocus();
+    QTest::keyClick(&box(window, "ebpricePerTonne"), Qt::Key_Return);
+    EXPECT_TRUE(box(window, "ebGross").hasFocus());
+    // Product, Enter: on to the first custom field shown.
+    combo(window, "cbProduct").lineEdit()->setFocus();
+    QTest::keyClick(combo(window, "cbProduct").lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(Control(window, QStringLiteral("meCustom1")).hasFocus());
+    // Typed edit boxes turn upper case.
+    box(window, "ebTicketNo").clear();
+    QTest::keyClicks(&box(window, "ebTicketNo"), QStringLiteral("ab12"));
+    EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("AB12"));
+}
+
+TEST_F(TicketOperator, PriceFollowsNetUnlessOverridden)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
+    QTest::keyClicks(&box(window, "ebpricePerTonne"), QStringLiteral("2"));
+    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$ 35600.00"));
+    click(window, "ckOverridePrice");
+    weighByHand(window, QStringLiteral("32000"), QStringLiteral("22000"));
+    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("10000"));
+    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$ 35600.00"));
+    QTest::keyClicks(&box(window, "ebpricePerTonne"), QStringLiteral("0"));
+    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$ 200000.00"));
+}
+
+TEST_F(TicketOperator, UnknownVehicleAnsweredNoGoesOnWithoutRegisterData)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    m_presenter->queueAnswer(false); // NOT FOUND - Create New Vehicle?
+    m_presenter->queueAnswer(false); // CYCLE WEIGH?
+    lookUp(window, QStringLiteral("NEW999"), QStringLiteral("New Ticket"));
+    EXPECT_EQ(m_presenter->texts(), (QStringList{"NEW999 NOT FOUND - Create New Vehicle?",
+                                                 "NEW999 - CYCLE WEIGH THIS VEHICLE?"}));
+    EXPECT_EQ(text(window, "cbClientName"), QString());
+    EXPECT_EQ(text(window, "ebTare"), QStringLiteral("0"));
+    // The box that has the focus once the window is active again.
+    QWidget* focus = window.focusWidget();
+    EXPECT_TRUE(focus == &combo(window, "cbProduct") ||
+                focus == combo(window, "cbProduct").lineEdit())
+        << (focus ? focus->objectName().toStdString() : "none");
+}
+
+TEST_F(TicketOperator, PickingACompletionWithEnterLooksTheVehicleUpOnce)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    // Every selection window that opens is answered "New Ticket".
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [this] {
+        if (auto* selection = qobject_cast<TfmTicketSelection*>(QApplication::activeModalWidget());
+            selection && selection->isVisible()) {
+            click(*selection, "xpButton2");
+        }
+    });
+    answer.start();
+    QLineEdit* typed = combo(window, "cbTruckRego").lineEdit();
+    typed->setFocus();
+    QTest::keyClicks(typed, QStringLiteral("ABC1"));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")),
+              QStringList{"ABC12 - CYCLE WEIGH THIS VEHICLE?"});
+}
+
+TEST_F(TicketOperator, WithoutVehiclePromptsTheTareIsThatOfTheExactTruck)
+{
+    Settings.DontPrompttoCreateNewVehicle = true;
+    TfmTicket window(db());
+    showAndActivate(window);
+    struct Case
+    {
+        const char* rego;
+        const char* tare;
+    };
+    for (const Case& c : {Case{"ABC123", "14200"}, Case{"ZZZ999", "0"}, Case{"ABC12", "9000"}}) {
+        click(window, "btClear");
+        m_presenter->queueAnswer(false);
+        lookUp(window, QLatin1String(c.rego), QStringLiteral("New Ticket"));
+        EXPECT_EQ(text(window, "ebTare"), QLatin1String(c.tare)) << c.rego;
+        EXPECT_EQ(text(window, "cbClientName"), QString());
+    }
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")), QStringList{});
+}
+
+TEST_F(TicketOperator, RecordTareWritesOnlyToAKnownTruck)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    weighByHand(window, QStringLiteral("15100"), QStringLiteral("0"));
+    QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("NOPE1"));
+    click(window, "btCycleWeigh");
+    EXPECT_TRUE(lastMessage().contains(QStringLiteral("\"NOPE1\"")));
+    combo(window, "cbTruckRego").lineEdit()->clear();
+    QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("ABC123"));
+    click(window, "btCycleWeigh");
+    EXPECT_EQ(stored(QStringLiteral("Trucks"), {"REGO", "TARE"}),
+              (QStringList{"ABC123|15100", "ABC12|9000", "D07|14200"}));
+}
+
+TEST_F(TicketOperator, CancelAsksAndDeletesOnlyOnYes)
+{
+    seedTicket(QStringLiteral("000001"), QStringLiteral("ABC123"), QStringLiteral("I"));
+    TfmTicket window(db());
+    showAndActivate(window);
+    for (const bool yes : {false, true}) {
+        box(window, "ebTicketNo").clear();
+        QTest::keyClicks(&box(window, "ebTicketNo"), QStringLiteral("000001"));
+        m_presenter->queueAnswer(yes);
+        click(window, "btCancelTicket");
+        EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).last(),
+                  QStringLiteral("DELETE TICKET NO: 000001 ?"));
+        EXPECT_EQ(tickets().size(), yes ? 0 : 1);
+        EXPECT_EQ(text(window, "ebTicketNo"), QLatin1String(yes ? "000001" : "000002"));
+    }
+}
+
+TEST_F(TicketOperator, ReprintPrintsTheStoredTicketWithItsOwnDriver)
+{
+    TicketStore store(db());
+    TicketForm open = SampleForm();
+    open.weighType = QStringLiteral("CYCLE WEIGH");
+    open.contentsOnly = true;
+    open.gross = QStringLiteral("32000");
+    store.save(open, false, [](const TicketPrintout&) {});
+
+    TfmTicket window(db());
+    showAndActivate(window);
+    // Another vehicle looked up since: its driver must not reach the reprint.
+    m_presenter->queueAnswer(false);
+    lookUp(window, QStringLiteral("ABC12"), QStringLiteral("New Ticket"));
+    EXPECT_EQ(window.TruckDriver(), QStringLiteral("Bo Bell"));
+    box(window, "ebTicketNo").clear();
+    QTest::keyClicks(&box(window, "ebTicketNo"), QStringLiteral("000001"));
+    const QStringList before = pdfFiles();
+    click(window, "btReprintTicket");
+    const QStringList after = pdfFiles();
+    ASSERT_EQ(after.size(), before.size() + 1) << m_presenter->texts().join('\n').toStdString();
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), pdfPath(after.last()), "-"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString page = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(QStringLiteral("Name of Driver of Vehicle: Sam Hill")));
+    EXPECT_TRUE(page.contains(QStringLiteral("GROSS MASS: 32000 Kg")));
+    EXPECT_TRUE(page.contains(QStringLiteral("CONTENTS ONLY")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Date: 17/03/24")));
+    // The reprint changes no row and leaves the window for the next ticket.
+    EXPECT_EQ(ticketColumns({"TICKETNO", "STATUS", "SECONDWGT"}), QStringList{"000001|I|<null>"});
+    EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000002"));
+    EXPECT_EQ(text(window, "cbTruckRego"), QString());
+}
+
+TEST_F(TicketOperator, TicketSelectionListsNewAndTheOpenTicketsOfTheVehicle)
+{
+    seedTicket(QStringLiteral("000120"), QStringLiteral("ABC123"), QStringLiteral("I"));
+    seedTicket(QStringLiteral("000121"), QStringLiteral("ABC123"), QStringLiteral("C"));
+    seedTicket(QStringLiteral("000125"), QStringLiteral("ABC123"), QStringLiteral("I"));
+    TicketStore store(db());
+    for (const bool select : {true, false}) {
+        TfmTicketSelection selection(store, QStringLiteral("ABC123"));
+        EXPECT_EQ(selection.windowTitle(), QStringLiteral("Ticket Selection"));
+        EXPECT_EQ(text(selection, "ebRego"), QStringLiteral("ABC123"));
+        EXPECT_TRUE(box(selection, "ebRego").isReadOnly());
+        auto* list = selection.findChild<QListWidget*>(QStringLiteral("lbTickets"));
+        QStringList entries;
+        for (int row = 0; row < list->count(); ++row) {
+            entries << list->item(row)->text();
+        }
+        EXPECT_EQ(entries, (QStringList{"New Ticket", "Complete Ticket: 000120",
+                                        "Complete Ticket: 000125"}));
+        EXPECT_EQ(list->currentRow(), 0);
+        QTimer::singleShot(0, &selection, [&] {
+            if (select) {
+                saveScreenshot(selection, QStringLiteral("ticket_selection"));
+                const QPoint place = list->visualItemRect(list->item(2)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place);
+            } else {
+                click(selection, "xpButton1");
+            }
+        });
+        // A window the clicks did not close fails the test instead of hanging it.
+        QTimer::singleShot(3000, &selection, [&] {
+            if (selection.isVisible()) {
+                ADD_FAILURE() << "the selection window stayed open";
+                selection.done(-1);
+            }
+        });
+        EXPECT_EQ(selection.exec(), select ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(selection.TicketMode(), QLatin1String(select ? "Complete Ticket: 000125" : ""));
+    }
+}
+
+TEST_F(TicketOperator, AVehicleOnSiteIsCalledBackForItsSecondWeighing)
+{
+    seedTicket(QStringLiteral("000007"), QStringLiteral("ABC12"), QStringLiteral("I"), "9500");
+    TfmTicket window(db());
+    showAndActivate(window);
+    weighByHand(window, QStringLiteral("30000"), QStringLiteral("0"));
+    onModal<TfmCurrentVehicles>([](TfmCurrentVehicles& vehicles) {
+        auto* list = vehicles.findChild<QListWidget*>(QStringLiteral("lbCurrentVehicles"));
+        ASSERT_EQ(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    });
+    onModal<TfmTicketSelection>([](TfmTicketSelection& selection) {
+        auto* list = selection.findChild<QListWidget*>(QStringLiteral("lbTickets"));
+        list->setCurrentRow(1);
+        QTest::mouseClick(selection.findChild<QPushButton*>(QStringLiteral("xpButton2")),
+                          Qt::LeftButton);
+    });
+    QTimer::singleShot(10000, &window, [] {
+        if (QWidget* stuck = QApplication::activeModalWidget();
+            stuck && !qobject_cast<TfmTicket*>(stuck)) {
+            ADD_FAILURE() << "a window stayed open";
+            stuck->close();
+        }
+    });
+    click(window, "xpButton1");
+    EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
+    EXPECT_EQ(window.TicketMode(), QStringLiteral("Complete Ticket: 000007"));
+    EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000007"));
+    EXPECT_EQ(text(window, "ebTare"), QStringLiteral("9500"));
+    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("20500"));
+}
+
+TEST_F(TicketOperator, TicketingFromTheMainWindow)
+{
+    startScale(QStringLiteral("5000"));
+    Settings.ScannerPort = QStringLiteral("NONE");
+    TfmMain main;
+    main.database().open(server().parameters(databaseName()));
+    QAction* entry = main.action(QStringLiteral("Ticketing1"));
+    ASSERT_TRUE(entry->isEnabled());
+    ASSERT_TRUE(main.ticketingButton()->isEnabled());
+    bool opened = false;
+    for (const bool fromButton : {false, true}) {
+        onModal<TfmTicket>([&](TfmTicket& window) {
+            opened = true;
+            EXPECT_EQ(window.windowTitle(), QStringLiteral("Ticketing"));
+            EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000001"));
+            EXPECT_TRUE(
+                waitUntil([&] { return text(window, "ebGross") == QLatin1String("5000"); }));
+            click(window, "btExit");
+        });
+        QTimer::singleShot(15000, &main, [] {
+            if (auto* stuck = qobject_cast<TfmTicket*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the ticket window stayed open";
+                stuck->reject();
+            }
+        });
+        if (fromButton) {
+            QTest::mouseClick(main.ticketingButton(), Qt::LeftButton);
+        } else {
+            entry->trigger();
+        }
+        EXPECT_TRUE(opened);
+        opened = false;
+    }
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+# The ticket record, saving and numbering, and the ticket window.
+kv_add_test(test_ticket_store SOURCES test_ticket_store.cpp ticket_fixture.h
+            LIBS kv_tickets kv_test_registers LABELS db)
+add_library(kv_test_ticket_window STATIC window_fixture.cpp window_fixture.h ticket_fixture.h)
+target_link_libraries(kv_test_ticket_window PUBLIC kv_options kv_test_registers kv_tickets
+                                                   kv_reports_test_support)
+kv_add_test(test_ticket_window_weighing SOURCES test_ticket_window_weighing.cpp
+            LIBS kv_test_ticket_window LABELS db ui serial print)
+add_dependencies(test_ticket_window_weighing kelvamoran-scale-sim)
+add_executable(ticket_save_helper ticket_save_helper.cpp ticket_fixture.h)
+target_link_libraries(ticket_save_helper PRIVATE kv_options kv_test_db kv_tickets)
+kv_add_test(test_ticket_numbering_shared SOURCES test_ticket_numbering_shared.cpp
+            LIBS kv_test_db LABELS db)
+add_dependencies(test_ticket_numbering_shared ticket_save_helper)
+kv_add_test(test_ticket_window_operator SOURCES test_ticket_window_operator.cpp
+            LIBS kv_test_ticket_window kv_app LABELS db ui print)
+add_dependencies(test_ticket_window_operator kelvamoran-scale-sim)
