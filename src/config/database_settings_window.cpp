@@ -4,6 +4,7 @@
 #include "settings.h"
 #include "settings_store.h"
 #include "ui/colors.h"
+#include "ui/editable_combo.h"
 #include "ui/presenter.h"
 
 #include <QApplication>
@@ -44,11 +45,9 @@ QString valueName(int set, int field)
 
 QComboBox* editableCombo(QWidget* parent, const QString& objectName)
 {
-    auto* combo = new QComboBox(parent);
+    // What is typed stays in the box: completion only offers, and nothing typed becomes an entry.
+    auto* combo = new EditableCombo(parent);
     combo->setObjectName(objectName);
-    combo->setEditable(true);
-    // What is typed stays in the box; it never becomes a list entry.
-    combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
 }
 

@@ -195,3 +195,18 @@ TEST(ConnectionWindowCaption, AddressesRunTogether)
 }
 
 } // namespace
+
+TEST_F(ConnectionWindow, TabKeepsWhatWasTypedInTheLists)
+{
+    TfmSQLDatabaseSettings window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const char* name : {"cbConnection", "cbDatabaseName3"}) {
+        auto* combo = window.findChild<QComboBox*>(QLatin1String(name));
+        ASSERT_TRUE(combo);
+        combo->setFocus();
+        type(window, QLatin1String(name), QStringLiteral("l"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("l")) << name;
+    }
+}
