@@ -33,10 +33,16 @@ QString q(const char* identifier)
 class Transaction
 {
 public:
+    // Opens the transaction and takes the numbering lock in one round trip: the
+    // key is a constant, so both go as one plain statement text.
     explicit Transaction(QSqlDatabase db) : m_db(std::move(db))
     {
-        if (!m_db.transaction()) {
-            throw DbError::fromSqlError(m_db.lastError());
+        QSqlQuery begin(m_db);
+        if (!begin.exec(
+                QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(TicketNumberLock))) {
+            const DbError error = DbError::fromSqlError(begin.lastError());
+            m_db.rollback();
+            throw error;
         }
     }
     ~Transaction()
@@ -191,6 +197,31 @@ void TicketStore::write(const TicketForm& form, const Target& target)
     }
 }
 
+bool TicketStore::insertIfNumberFree(const TicketForm& form)
+{
+    const ColumnValues columns = TicketColumns(form, form.ticketNo, QString());
+    QStringList names;
+    QStringList placeholders;
+    QVariantList values;
+    for (const auto& [column, value] : columns) {
+        names.append(QuoteIdentifier(column));
+        // A SELECT list does not take its types from the target columns as VALUES does.
+        placeholders.append(column == QLatin1String("NUMNET") ? QStringLiteral("?::numeric")
+                                                              : QStringLiteral("?::text"));
+        values.append(value);
+    }
+    values.append(form.ticketNo);
+    QSqlQuery& query =
+        run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 "
+                           "WHERE %4 = ?)")
+                .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
+                     placeholders.join(QStringLiteral(", ")), q("TICKETNO")),
+            values);
+    const bool inserted = query.numRowsAffected() == 1;
+    query.finish();
+    return inserted;
+}
+
 void TicketStore::moveStock(const TicketForm& form)
 {
     const double mass = std::fabs(NumberFromBox(form.tare) - NumberFromBox(form.gross));
@@ -206,10 +237,16 @@ void TicketStore::moveStock(const TicketForm& form)
 SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
 {
     Transaction transaction(m_database.PgConnection1());
-    run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {TicketNumberLock}).finish();
 
-    const Target target = chooseTarget(form);
-    write(form, target);
+    Target target;
+    // The usual case, a new ticket under the proposed number, checks the number and
+    // adds the row in one statement; a taken number falls back to the full choice.
+    if (form.ticketMode == NewTicketMode && !form.ticketNo.isEmpty() && insertIfNumberFree(form)) {
+        target.ticketNo = form.ticketNo;
+    } else {
+        target = chooseTarget(form);
+        write(form, target);
+    }
     const bool printed = IsPrintedWeighing(form.weighType);
     // The first of two passes moves nothing; the stock moves when the ticket is completed.
     if (printed && stockLevelControl && !form.goods.isEmpty() && !form.direction.isEmpty() &&
