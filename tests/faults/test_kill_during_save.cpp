@@ -348,6 +348,10 @@ TEST_F(KillDuringSave, NothingReportedIsLostAndNothingIsHalfWritten)
         runAndCheck(run);
     }
     EXPECT_GE(m_figures.pointsHit.size(), TicketPoints.size() + PaymentPoints.size());
+    // Each reported ticket and receipt went through a real print first.
+    const qsizetype printed =
+        QDir(m_pdf.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size();
+    EXPECT_GE(printed, m_ledger.ticketsStored.size() + m_ledger.paid.size());
     EXPECT_GT(m_ledger.ticketsStored.size(), 0);
     EXPECT_GT(m_ledger.paid.size(), 0);
 
@@ -356,7 +360,8 @@ TEST_F(KillDuringSave, NothingReportedIsLostAndNothingIsHalfWritten)
               << "\n"
               << "  tickets checked " << m_figures.ticketsChecked << " ("
               << m_ledger.ticketsStored.size() << " reported stored), payments checked "
-              << m_figures.paymentsChecked << " (" << m_ledger.paid.size() << " reported paid)\n"
+              << m_figures.paymentsChecked << " (" << m_ledger.paid.size()
+              << " reported paid), PDF files printed " << printed << "\n"
               << "  rows lost: " << m_figures.rowsLost << ", half rows: " << m_figures.halfRows
               << ", numbers used twice: " << m_figures.numbersTwice
               << ", stock without its ticket: " << m_figures.stockMismatches << "\n"
