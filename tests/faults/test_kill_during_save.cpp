@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -103,7 +104,10 @@ protected:
         helper.start();
         EXPECT_TRUE(helper.waitForFinished(30000)) << run.fault.toStdString();
         const bool killed = helper.exitStatus() == QProcess::CrashExit;
-        if (!killed) {
+        if (killed) {
+            // Killed by the fault point, not crashed by itself.
+            EXPECT_EQ(helper.exitCode(), SIGKILL) << run.fault.toStdString();
+        } else {
             EXPECT_EQ(helper.exitCode(), 0)
                 << run.fault.toStdString() << ": " << helper.readAllStandardError().toStdString();
         }
