@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "core/errors.h"
+#include "core/fault_point.h"
 #include "core/text_helpers.h"
 #include "core/timing.h"
 #include "db/database.h"
@@ -45,15 +46,22 @@ QString SalePayment::pay(const PaymentRequest& request)
         m_database.execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
                            {ReceiptNumberLockKey});
         receiptNo = firstFreeReceiptNo();
+        FaultPoint("payment.before-insert");
         if (request.paymentType == AccountPayment) {
             insertAccountTickets(request, date, time);
+            FaultPoint("payment.after-account-tickets");
         }
         insertItemTransactions(request, date, time, receiptNo);
+        FaultPoint("payment.after-insert");
         Receipt receipt{request.lines,  request.tax,         request.total, request.tendered,
                         request.change, request.paymentType, receiptNo};
+        FaultPoint("payment.before-print");
         PrintReceipt(receipt, m_settings);
+        FaultPoint("payment.before-commit");
     });
+    FaultPoint("payment.after-commit");
     storeReceiptNo(IncrementNumberText(receiptNo, 1));
+    FaultPoint("payment.after-receipt-no");
     return receiptNo;
 }
 

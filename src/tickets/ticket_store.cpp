@@ -1,5 +1,6 @@
 #include "ticket_store.h"
 
+#include "core/fault_point.h"
 #include "core/text_helpers.h"
 #include "db/database.h"
 #include "db/db_error.h"
@@ -239,6 +240,7 @@ SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, co
     Transaction transaction(m_database.PgConnection1());
 
     Target target;
+    FaultPoint("ticket.before-insert");
     // The usual case, a new ticket under the proposed number, checks the number and
     // adds the row in one statement; a taken number falls back to the full choice.
     if (form.ticketMode == NewTicketMode && !form.ticketNo.isEmpty() && insertIfNumberFree(form)) {
@@ -247,21 +249,27 @@ SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, co
         target = chooseTarget(form);
         write(form, target);
     }
+    FaultPoint("ticket.after-insert");
     const bool printed = IsPrintedWeighing(form.weighType);
     // The first of two passes moves nothing; the stock moves when the ticket is completed.
     if (printed && stockLevelControl && !form.goods.isEmpty() && !form.direction.isEmpty() &&
         form.weighType != WeighTypes::TareOnly) {
         moveStock(form);
+        FaultPoint("ticket.after-stock");
     }
     if (printed) {
+        FaultPoint("ticket.before-print");
         print(PrintoutOf(form, target.ticketNo));
+        FaultPoint("ticket.after-print");
     }
+    FaultPoint("ticket.before-commit");
     if (const std::optional<QString> problem = transaction.commit()) {
         throw TicketNotStored(
             QStringLiteral("Ticket %1 was printed but the database did not store it:\n%2\n"
                            "The printed ticket is not valid; weigh the vehicle again.")
                 .arg(target.ticketNo, *problem));
     }
+    FaultPoint("ticket.after-commit");
     return {target.ticketNo, target.numberTaken};
 }
 
