@@ -118,9 +118,13 @@ void TfmTicket::buildControls()
     }
     m_ckManualWeighing = new QCheckBox(QStringLiteral("&Manual Weighing"), this);
     m_ckManualWeighing->setObjectName(QStringLiteral("ckManualWeighing"));
-    m_laScaleState = new QLabel(QStringLiteral("Scale not answering"), this);
+    m_laScaleState = new QLabel(QStringLiteral("Scale not answering:\nweight not live"), this);
     m_laScaleState->setObjectName(QStringLiteral("laScaleState"));
-    m_laScaleState->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    m_laScaleState->setStyleSheet(QStringLiteral("color: #c00000;"));
+    QFont warning = m_laScaleState->font();
+    warning.setPointSize(warning.pointSize() * 3 / 2);
+    warning.setBold(true);
+    m_laScaleState->setFont(warning);
     m_laScaleState->hide();
     m_ckOverridePrice = new QCheckBox(QStringLiteral("&Override Price"), this);
     m_ckOverridePrice->setObjectName(QStringLiteral("ckOverridePrice"));
@@ -709,8 +713,7 @@ void TfmTicket::btPrintTicketClick()
 bool TfmTicket::SaveTicket()
 {
     // A weight the scale has stopped confirming may not be the truck on it now.
-    const QString stale =
-        LiveWeightProblem(m_ckManualWeighing->isChecked(), LiveWeightConfirmed());
+    const QString stale = LiveWeightProblem(m_ckManualWeighing->isChecked(), LiveWeightConfirmed());
     if (!stale.isEmpty()) {
         showScaleState();
         ShowMessageBox(stale);

@@ -48,7 +48,8 @@ protected:
     // Ticks for a while of real time, whatever happens.
     void idle(int milliseconds)
     {
-        pollUntil(input(), [] { return false; }, m_raised, milliseconds);
+        pollUntil(
+            input(), [] { return false; }, m_raised, milliseconds);
     }
     // What the diagnostics window lists (while hidden: only the events).
     QStringList lines() const
@@ -75,7 +76,8 @@ TEST_F(ScaleReconnect, UnpluggedLineIsDistrustedReportedOnceAndReopenedWhenItRet
     EXPECT_TRUE(lines().isEmpty());
 
     m_scale.command("unplug");
-    ASSERT_TRUE(pollUntil(input(), [&] { return input().LineLost(); }, m_raised));
+    ASSERT_TRUE(pollUntil(
+        input(), [&] { return input().LineLost(); }, m_raised));
     EXPECT_EQ(m_raised, 1); // the operator is told once
     EXPECT_FALSE(QFileInfo(m_scale.link()).isSymLink());
     EXPECT_FALSE(LiveWeightConfirmed());
@@ -91,12 +93,16 @@ TEST_F(ScaleReconnect, UnpluggedLineIsDistrustedReportedOnceAndReopenedWhenItRet
 
     m_scale.command("weight 2500");
     m_scale.command("plug");
-    ASSERT_TRUE(pollUntil(input(), [&] {
-        if (input().LineLost()) {
-            m_clock.advance(500);
-        }
-        return input().LatestWeight() == published("2500");
-    }, m_raised)) << m_scale.replies().toStdString();
+    ASSERT_TRUE(pollUntil(
+        input(),
+        [&] {
+            if (input().LineLost()) {
+                m_clock.advance(500);
+            }
+            return input().LatestWeight() == published("2500");
+        },
+        m_raised))
+        << m_scale.replies().toStdString();
     EXPECT_TRUE(LiveWeightConfirmed());
     EXPECT_EQ(m_raised, 1);
     idle(300);
@@ -139,7 +145,8 @@ TEST_F(ScaleReconnect, SilentScaleStopsCountingAfterThreeSeconds)
     EXPECT_EQ(m_raised, 0);
 
     m_scale.command("start");
-    ASSERT_TRUE(pollUntil(input(), [&] { return input().WeightConfirmed(); }, m_raised));
+    ASSERT_TRUE(pollUntil(
+        input(), [&] { return input().WeightConfirmed(); }, m_raised));
     idle(200);
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("Scale not answering: no valid weight for 3 s"),
                                     QStringLiteral("Scale answering again")}));
