@@ -33,7 +33,6 @@ public:
     // points at the current one (removed while unplugged and at the end).
     bool setLink(const QString& link, QString& error);
     bool isPty() const { return !m_serial; }
-    bool pluggedIn() const { return m_master >= 0; }
     // Hangs the pseudo-terminal up, as an unplugged adapter does.
     void unplug();
     // A new pseudo-terminal in place of the old one; the link follows it.
