@@ -13,7 +13,8 @@ namespace kv {
 
 // "Scale Diagnostics": owner of the scale port and its poll for the whole
 // run. While shown it lists every diagnostic line of the poll and the latest
-// weight; hidden, the poll goes on without lines.
+// weight; hidden, the poll goes on without lines, but the line going away,
+// coming back or falling silent is still listed, so it can be read later.
 class TfmUDF final : public QDialog
 {
     Q_OBJECT

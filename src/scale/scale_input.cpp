@@ -7,6 +7,8 @@
 #include "scale_models.h"
 #include "ui/presenter.h"
 
+#include <chrono>
+
 namespace kv {
 
 namespace {
@@ -21,6 +23,7 @@ ScaleInput*& programInput()
 
 ScaleInput::ScaleInput(QObject* parent) : QObject(parent)
 {
+    setClock({});
     m_cmScale.setObjectName(QStringLiteral("cmScale"));
     m_cmScale.setDiscardNull(true);
     m_cmScale.setEvents({});
@@ -78,6 +81,11 @@ void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText
     m_reading.InputBuffer.clear();
     m_tmScale.setInterval(PollInterval);
     m_openFailure.clear();
+    // A weight read before the set-up says nothing about the scale now.
+    m_lineLost = false;
+    m_lastConfirmed.reset();
+    m_silentSince = now();
+    m_silenceReported = false;
     try {
         m_cmScale.Open();
         m_tmScale.start();
@@ -92,8 +100,34 @@ void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText
     }
 }
 
+void ScaleInput::setClock(MonotonicClock clock)
+{
+    if (!clock) {
+        clock = [] {
+            return static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count());
+        };
+    }
+    m_clock = std::move(clock);
+}
+
+bool ScaleInput::WeightConfirmed() const
+{
+    return !m_lineLost && m_lastConfirmed && now() - *m_lastConfirmed <= ConfirmedFor;
+}
+
 void ScaleInput::Tick()
 {
+    if (m_lineLost) {
+        if (now() >= m_nextReopen) {
+            tryReopen();
+        }
+        if (m_lineLost) {
+            checkSilence();
+            return;
+        }
+    }
     int count = 0;
     try {
         for (const char16_t poll : m_profile.PollChars) {
@@ -103,35 +137,91 @@ void ScaleInput::Tick()
         }
         count = m_cmScale.InputCount();
     } catch (const EComPort& error) {
-        // A port that has gone away fails on every tick; the operator is told
-        // once, and again only after the port has answered in between.
-        if (error.message() == m_reportedFailure) {
-            return;
-        }
-        m_reportedFailure = error.message();
+        // The operator is told once; the ticks after it try to reopen the
+        // port quietly until the device is back.
+        lineLost(error.message());
         throw;
     }
-    m_reportedFailure.clear();
     if (count == 0) {
+        checkSilence();
         return;
     }
 
     QStringList lines;
     QStringList* const out = m_visible ? &lines : nullptr;
     bool finished = true;
+    bool confirmed = false;
     try {
         QByteArray received;
         m_cmScale.ReadStr(received, count);
         emit bytesReceived(received);
         finished = ScaleParser::ParseReceived(received, m_profile, m_reading, out);
+        // A whole message with an empty weight field is an error, not a weight.
+        confirmed = finished && !m_reading.LatestWeight.isEmpty();
     } catch (const std::exception&) {
         ScaleParser::ReadFailed(m_reading, out);
     }
     for (const QString& line : std::as_const(lines)) {
         emit diagnosticLine(line);
     }
+    if (confirmed) {
+        m_lastConfirmed = now();
+        m_silentSince = *m_lastConfirmed;
+        if (m_silenceReported) {
+            m_silenceReported = false;
+            event(QStringLiteral("Scale answering again"));
+        }
+    }
+    checkSilence();
     if (finished && m_visible) {
         emit latestWeightShown(m_reading.LatestWeight);
+    }
+}
+
+void ScaleInput::lineLost(const QString& reason)
+{
+    m_lineLost = true;
+    m_nextReopen = now() + ReopenInterval;
+    try {
+        m_cmScale.Close();
+    } catch (const std::exception&) {
+        // A device that has gone cannot be closed cleanly; the handle is let go anyway.
+    }
+    m_reading.InputBuffer.clear();
+    event(QStringLiteral("Scale line lost: %1 (reopening %2 every %3 s)")
+              .arg(reason, m_cmScale.DeviceName())
+              .arg(ReopenInterval / 1000));
+}
+
+void ScaleInput::tryReopen()
+{
+    m_nextReopen = now() + ReopenInterval;
+    try {
+        if (m_cmScale.Connected()) {
+            m_cmScale.Close();
+        }
+        m_cmScale.Open();
+    } catch (const std::exception&) {
+        return; // still away; the next attempt says nothing new
+    }
+    m_lineLost = false;
+    m_reading.InputBuffer.clear();
+    event(QStringLiteral("Scale line back: %1 reopened").arg(m_cmScale.DeviceName()));
+    if (m_profile.ModelName == QLatin1String("CAS PD-1")) {
+        try {
+            m_cmScale.WriteStr(QByteArrayLiteral("W\r"));
+        } catch (const std::exception&) {
+            // The poll notices a port that fails again.
+        }
+    }
+}
+
+void ScaleInput::checkSilence()
+{
+    if (!m_silenceReported && now() - m_silentSince > ConfirmedFor) {
+        m_silenceReported = true;
+        event(QStringLiteral("Scale not answering: no valid weight for %1 s")
+                  .arg(ConfirmedFor / 1000));
     }
 }
 
@@ -149,6 +239,12 @@ QString LatestWeight()
 {
     const ScaleInput* input = ProgramScaleInput();
     return input ? input->LatestWeight() : QString();
+}
+
+bool LiveWeightConfirmed()
+{
+    const ScaleInput* input = ProgramScaleInput();
+    return input && input->WeightConfirmed();
 }
 
 void SetUpScale(int n)

@@ -60,4 +60,13 @@ QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionCho
     return {};
 }
 
+QString LiveWeightProblem(bool manualWeighing, bool weightConfirmed)
+{
+    if (manualWeighing || weightConfirmed) {
+        return {};
+    }
+    return QStringLiteral("Scale not answering: no weight received for 3 seconds.\n"
+                          "Check the scale and its cable, or tick Manual Weighing.");
+}
+
 } // namespace kv

@@ -27,4 +27,8 @@ QString PriceText(const QString& currencySymbol, const QString& net, const QStri
 QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionChosen,
                       const SettingsRecord& settings);
 
+// Why a live weight cannot be taken now, as the operator reads it; empty when
+// it can (weighing by hand, or a scale that confirmed its weight lately).
+QString LiveWeightProblem(bool manualWeighing, bool weightConfirmed);
+
 } // namespace kv

@@ -118,6 +118,14 @@ void TfmTicket::buildControls()
     }
     m_ckManualWeighing = new QCheckBox(QStringLiteral("&Manual Weighing"), this);
     m_ckManualWeighing->setObjectName(QStringLiteral("ckManualWeighing"));
+    m_laScaleState = new QLabel(QStringLiteral("Scale not answering:\nweight not live"), this);
+    m_laScaleState->setObjectName(QStringLiteral("laScaleState"));
+    m_laScaleState->setStyleSheet(QStringLiteral("color: #c00000;"));
+    QFont warning = m_laScaleState->font();
+    warning.setPointSize(warning.pointSize() * 3 / 2);
+    warning.setBold(true);
+    m_laScaleState->setFont(warning);
+    m_laScaleState->hide();
     m_ckOverridePrice = new QCheckBox(QStringLiteral("&Override Price"), this);
     m_ckOverridePrice->setObjectName(QStringLiteral("ckOverridePrice"));
 
@@ -156,6 +164,7 @@ void TfmTicket::buildControls()
     AddLabelledBox(*numbers, QStringLiteral("Gross"), QStringLiteral("laGross"), m_ebGross);
     AddLabelledBox(*numbers, QStringLiteral("Tare"), QStringLiteral("laTare"), m_ebTare);
     AddLabelledBox(*numbers, QStringLiteral("Net"), QStringLiteral("laNet"), m_ebNet);
+    numbers->addWidget(m_laScaleState, numbers->rowCount(), 1);
     numbers->addWidget(m_ckManualWeighing, numbers->rowCount(), 1);
     numbers->addWidget(m_ckOverridePrice, numbers->rowCount(), 1);
 
@@ -317,6 +326,7 @@ void TfmTicket::Timer1Timer()
     const QDateTime now = Clock::now();
     m_ebDate->setText(DateBoxText(now));
     m_ebTime->setText(TimeBoxText(now));
+    showScaleState();
     if (m_ckManualWeighing->isChecked()) {
         return;
     }
@@ -626,8 +636,15 @@ void TfmTicket::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void TfmTicket::showScaleState()
+{
+    m_laScaleState->setVisible(
+        !LiveWeightProblem(m_ckManualWeighing->isChecked(), LiveWeightConfirmed()).isEmpty());
+}
+
 void TfmTicket::ckManualWeighingClick()
 {
+    showScaleState();
     m_ebGross->setText(QStringLiteral("0"));
     m_ebTare->setText(QStringLiteral("0"));
     m_ebNet->setText(QStringLiteral("0"));
@@ -695,6 +712,13 @@ void TfmTicket::btPrintTicketClick()
 
 bool TfmTicket::SaveTicket()
 {
+    // A weight the scale has stopped confirming may not be the truck on it now.
+    const QString stale = LiveWeightProblem(m_ckManualWeighing->isChecked(), LiveWeightConfirmed());
+    if (!stale.isEmpty()) {
+        showScaleState();
+        ShowMessageBox(stale);
+        return false;
+    }
     if (m_weighType != WeighTypes::TareOnly && m_weighType != WeighTypes::GrossOnly) {
         m_contentsOnly = DriverCodeEntered ||
                          AskQuestion(QStringLiteral("CONTENTS ONLY?"), QStringLiteral("YN"));

@@ -81,6 +81,8 @@ private:
     void ebpricePerTonneChange();
     void ebGrossKeyDown();
     void ckManualWeighingClick();
+    // Shows whether the live weight can be trusted.
+    void showScaleState();
     void xpButton1Click();
     void btPrintTicketClick();
     void btTareOnlyClick();
@@ -135,6 +137,7 @@ private:
     QLineEdit* m_ebTare = nullptr;
     QLineEdit* m_ebNet = nullptr;
     QCheckBox* m_ckManualWeighing = nullptr;
+    QLabel* m_laScaleState = nullptr;
     QCheckBox* m_ckOverridePrice = nullptr;
     std::array<QPlainTextEdit*, 7> m_meCustom{};
     std::array<QLabel*, 7> m_meLabel{};

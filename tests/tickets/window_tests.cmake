@@ -15,3 +15,6 @@ add_dependencies(test_ticket_numbering_shared ticket_save_helper)
 kv_add_test(test_ticket_window_operator SOURCES test_ticket_window_operator.cpp
             LIBS kv_test_ticket_window kv_app LABELS db ui print)
 add_dependencies(test_ticket_window_operator kelvamoran-scale-sim)
+kv_add_test(test_ticket_window_scale_lost SOURCES test_ticket_window_scale_lost.cpp
+            LIBS kv_test_ticket_window LABELS db ui serial print)
+add_dependencies(test_ticket_window_scale_lost kelvamoran-scale-sim)

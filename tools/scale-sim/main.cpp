@@ -30,13 +30,16 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral(
         "Emulates a scale indicator. Commands on standard input: a weight (or \"weight W\"), "
         "\"motion on\", \"motion off\", \"garbage [N]\", \"split [MS]\", \"stop\", \"start\", "
-        "\"interval MS\", \"quit\"."));
+        "\"interval MS\", \"unplug\", \"plug\", \"quit\"."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("model"), QStringLiteral("Scale model, as in the settings."),
          QStringLiteral("NAME")},
         {QStringLiteral("device"),
          QStringLiteral("Serial device to use instead of a new pseudo-terminal."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("link"),
+         QStringLiteral("A symbolic link that always points at the current pseudo-terminal."),
          QStringLiteral("PATH")},
         {QStringLiteral("baud"), QStringLiteral("Rate on --device (default 9600)."),
          QStringLiteral("N"), QStringLiteral("9600")},
@@ -79,6 +82,17 @@ int main(int argc, char** argv)
     if (!line) {
         say(QStringLiteral("Cannot open the line: %1").arg(error));
         return 1;
+    }
+
+    if (parser.isSet(QStringLiteral("link"))) {
+        if (!line->isPty()) {
+            say(QStringLiteral("--link is for a pseudo-terminal, not --device."));
+            return 2;
+        }
+        if (!line->setLink(parser.value(QStringLiteral("link")), error)) {
+            say(error);
+            return 1;
+        }
     }
 
     kv::ScaleSimulator simulator(*model, *line);

@@ -13,7 +13,7 @@ constexpr int MostNoise = 1 << 20;
 
 const QString Usage = QStringLiteral(
     "usage: WEIGHT | weight WEIGHT | motion on|off | garbage [BYTES] | split [MS] | stop | "
-    "start | interval MS | quit");
+    "start | interval MS | unplug | plug | quit");
 
 // A count the command takes: digits only, within [least, most].
 std::optional<int> countOf(const QString& text, int least, int most)
@@ -129,6 +129,23 @@ void ScaleSimulator::sendMessage()
     m_line.write(*message);
 }
 
+QString ScaleSimulator::plugCommand(bool plugIn)
+{
+    if (!m_line.isPty()) {
+        return QStringLiteral("only a pseudo-terminal can be unplugged and plugged in");
+    }
+    if (!plugIn) {
+        m_line.unplug();
+        return QStringLiteral("unplugged");
+    }
+    QString device;
+    QString error;
+    if (!m_line.plug(device, error)) {
+        return QStringLiteral("cannot plug in: %1").arg(error);
+    }
+    return QStringLiteral("plugged in on %1").arg(device);
+}
+
 void ScaleSimulator::received(const QByteArray& bytes)
 {
     if (!m_pollDriven || !m_sending || !m_capture.isEmpty()) {
@@ -202,6 +219,9 @@ QString ScaleSimulator::command(const QString& line)
         }
         setInterval(*pace);
         return QStringLiteral("interval %1 ms").arg(*pace);
+    }
+    if ((verb == QLatin1String("unplug") || verb == QLatin1String("plug")) && argument.isEmpty()) {
+        return plugCommand(verb == QLatin1String("plug"));
     }
     // A bare weight, such as "12345" or "-20".
     if (words.size() == 1 && setWeight(words.at(0))) {

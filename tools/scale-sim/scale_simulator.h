@@ -44,6 +44,7 @@ private:
     void tick();
     void sendMessage();
     void received(const QByteArray& bytes);
+    QString plugCommand(bool plugIn);
 
     const ScaleModel& m_model;
     ScaleMessageFormat m_format;

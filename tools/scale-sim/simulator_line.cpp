@@ -2,6 +2,7 @@
 
 #include "scale/scale_models.h"
 
+#include <QFile>
 #include <QSerialPort>
 #include <QSocketNotifier>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,39 +21,113 @@ namespace kv {
 
 SimulatorLine::~SimulatorLine()
 {
-    m_notifier.reset();
-#ifndef Q_OS_WIN
-    if (m_master >= 0) {
-        ::close(m_master);
-    }
-    if (m_slave >= 0) {
-        ::close(m_slave);
-    }
-#endif
+    unplug();
 }
 
 std::unique_ptr<SimulatorLine> SimulatorLine::OpenPty(QString& devicePath, QString& error)
 {
+    std::unique_ptr<SimulatorLine> line(new SimulatorLine);
+    if (!line->openPty(devicePath, error)) {
+        return nullptr;
+    }
+    return line;
+}
+
+bool SimulatorLine::openPty(QString& devicePath, QString& error)
+{
 #ifdef Q_OS_WIN
     Q_UNUSED(devicePath);
     error = QStringLiteral("Pseudo-terminals are not available here; give --device");
-    return nullptr;
+    return false;
 #else
-    std::unique_ptr<SimulatorLine> line(new SimulatorLine);
     char name[256] = {};
     termios raw{};
     cfmakeraw(&raw);
-    if (::openpty(&line->m_master, &line->m_slave, name, &raw, nullptr) == -1) {
+    if (::openpty(&m_master, &m_slave, name, &raw, nullptr) == -1) {
         error = QString::fromLocal8Bit(std::strerror(errno));
-        return nullptr;
+        m_master = m_slave = -1;
+        return false;
     }
-    ::fcntl(line->m_master, F_SETFL, ::fcntl(line->m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     devicePath = QString::fromLocal8Bit(name);
-    line->m_notifier = std::make_unique<QSocketNotifier>(line->m_master, QSocketNotifier::Read);
-    connect(line->m_notifier.get(), &QSocketNotifier::activated, line.get(),
-            &SimulatorLine::readMaster);
-    return line;
+    m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &SimulatorLine::readMaster);
+    return true;
 #endif
+}
+
+bool SimulatorLine::setLink(const QString& link, QString& error)
+{
+    m_link = link;
+    char name[256] = {};
+#ifndef Q_OS_WIN
+    if (m_master < 0 || ::ptsname_r(m_master, name, sizeof name) != 0) {
+        error = QStringLiteral("No pseudo-terminal to link to");
+        return false;
+    }
+#endif
+    return pointLink(QString::fromLocal8Bit(name), error);
+}
+
+bool SimulatorLine::pointLink(const QString& devicePath, QString& error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(devicePath);
+    error = QStringLiteral("Links are not available here");
+    return false;
+#else
+    if (m_link.isEmpty()) {
+        return true;
+    }
+    // A new link under a temporary name renamed over the old one: a reader
+    // never finds the name missing or half made.
+    const QByteArray link = QFile::encodeName(m_link);
+    const QByteArray fresh = link + ".new";
+    ::unlink(fresh.constData());
+    if (::symlink(QFile::encodeName(devicePath).constData(), fresh.constData()) != 0 ||
+        ::rename(fresh.constData(), link.constData()) != 0) {
+        error = QStringLiteral("Cannot make the link %1: %2")
+                    .arg(m_link, QString::fromLocal8Bit(std::strerror(errno)));
+        ::unlink(fresh.constData());
+        return false;
+    }
+    return true;
+#endif
+}
+
+void SimulatorLine::removeLink()
+{
+#ifndef Q_OS_WIN
+    if (!m_link.isEmpty()) {
+        ::unlink(QFile::encodeName(m_link).constData());
+    }
+#endif
+}
+
+void SimulatorLine::unplug()
+{
+    m_notifier.reset();
+#ifndef Q_OS_WIN
+    if (m_master >= 0) {
+        removeLink();
+        ::close(m_master);
+        m_master = -1;
+    }
+    if (m_slave >= 0) {
+        ::close(m_slave);
+        m_slave = -1;
+    }
+#endif
+}
+
+bool SimulatorLine::plug(QString& devicePath, QString& error)
+{
+    if (m_serial) {
+        error = QStringLiteral("Only a pseudo-terminal can be unplugged and plugged in");
+        return false;
+    }
+    unplug();
+    return openPty(devicePath, error) && pointLink(devicePath, error);
 }
 
 std::unique_ptr<SimulatorLine> SimulatorLine::OpenDevice(const QString& device,
@@ -85,6 +161,9 @@ void SimulatorLine::write(const QByteArray& bytes)
         return;
     }
 #ifndef Q_OS_WIN
+    if (m_master < 0) {
+        return; // unplugged: what is sent goes nowhere
+    }
     // With no reader on the other end, what is sent would pile up in the
     // terminal's queue and reach the next reader as kilobytes of old weights.
     // A real line loses what nobody reads; so does this one.
