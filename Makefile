@@ -1,5 +1,12 @@
 # The two commands of the README: `make run` and `make test`.
+# SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer into its own folder.
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-asan
+KV_SANITIZE := ON
+else
 BUILD_DIR ?= build
+KV_SANITIZE := OFF
+endif
 BUILD_TYPE ?= RelWithDebInfo
 
 .PHONY: run test build deps clean
@@ -8,7 +15,7 @@ deps:
 	@bash scripts/deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKELVAMORAN_SANITIZE=$(KV_SANITIZE) > $(BUILD_DIR).configure.log 2>&1 || { cat $(BUILD_DIR).configure.log; exit 1; }
 	@cmake --build $(BUILD_DIR) -j2
 
 run: build

@@ -25,5 +25,12 @@ export KELVAMORAN_TEST_PGPASSWORD=vintaroq
 export KELVAMORAN_PGCLUSTER="$here/pgcluster.sh"
 export KELVAMORAN_TEST_WORK="$work"
 
+# A sanitizer build (cmake -DKELVAMORAN_SANITIZE=ON) stops at its first report, with a stack.
+if grep -q '^KELVAMORAN_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:check_initialization_order=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
+fi
+
 mkdir -p "$build/screenshots"
 ctest --test-dir "$build" --output-on-failure -j2 ${CTEST_ARGS:-}
