@@ -114,7 +114,8 @@ kv::TicketForm oneTicket(Site& site, int i)
     form.gross = QStringLiteral("32000");
     form.tare = QStringLiteral("14200");
     form.net = QStringLiteral("17800");
-    form.direction = QStringLiteral("O");
+    // In and out in turn, so a long run keeps the stock within its column.
+    form.direction = i % 2 == 0 ? QStringLiteral("O") : QStringLiteral("I");
     form.truckDriver = QStringLiteral("Driver 1");
     form.ticketMode = QStringLiteral("New Ticket");
     form.weighType = QStringLiteral("COMPLETE");

@@ -198,7 +198,28 @@ void TicketStore::write(const TicketForm& form, const Target& target)
     }
 }
 
-bool TicketStore::insertIfNumberFree(const TicketForm& form)
+namespace {
+
+// The stock change of a completed ticket: |tare - gross|, taken out for direction "O".
+QString stockChange(const TicketForm& form)
+{
+    const double mass = std::fabs(NumberFromBox(form.tare) - NumberFromBox(form.gross));
+    return ShortestDecimal(form.direction == QLatin1String("O") ? -mass : mass);
+}
+
+// Adds the change to the first product of that name; an empty stock counts as 0 and the
+// result is the shortest decimal text.
+QString stockUpdateStatement(const QString& condition)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = trim_scale(coalesce(nullif(trim(%2), ''), "
+                          "'0')::numeric + ?::numeric)::text WHERE serial = (SELECT serial FROM "
+                          "%1 WHERE %3 = ? ORDER BY serial LIMIT 1)%4")
+        .arg(q("Products"), q("INSTOCK"), q("NAME"), condition);
+}
+
+} // namespace
+
+bool TicketStore::insertIfNumberFree(const TicketForm& form, bool moveStockToo)
 {
     const ColumnValues columns = TicketColumns(form, form.ticketNo, QString());
     QStringList names;
@@ -212,49 +233,58 @@ bool TicketStore::insertIfNumberFree(const TicketForm& form)
         values.append(value);
     }
     values.append(form.ticketNo);
-    QSqlQuery& query =
-        run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %1 "
-                           "WHERE %4 = ?)")
-                .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
-                     placeholders.join(QStringLiteral(", ")), q("TICKETNO")),
-            values);
-    const bool inserted = query.numRowsAffected() == 1;
+    QString statement =
+        QStringLiteral("WITH added AS (INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 "
+                       "FROM %1 WHERE %4 = ?) RETURNING 1)")
+            .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
+                 placeholders.join(QStringLiteral(", ")), q("TICKETNO"));
+    // The stock moves in the same statement, and only when the row went in.
+    if (moveStockToo) {
+        statement +=
+            QStringLiteral(", moved AS (%1)")
+                .arg(stockUpdateStatement(QStringLiteral(" AND EXISTS (SELECT 1 FROM added)")));
+        values.append(stockChange(form));
+        values.append(form.goods);
+    }
+    statement += QStringLiteral(" SELECT count(*) FROM added");
+    QSqlQuery& query = run(statement, values);
+    const bool inserted = query.next() && query.value(0).toInt() == 1;
     query.finish();
     return inserted;
 }
 
 void TicketStore::moveStock(const TicketForm& form)
 {
-    const double mass = std::fabs(NumberFromBox(form.tare) - NumberFromBox(form.gross));
-    const double moved = form.direction == QLatin1String("O") ? -mass : mass;
-    // An empty stock counts as 0; the result is the shortest decimal text.
-    run(QStringLiteral("UPDATE %1 SET %2 = trim_scale(coalesce(nullif(trim(%2), ''), '0')::numeric "
-                       "+ ?::numeric)::text WHERE serial = (SELECT serial FROM %1 WHERE %3 = ? "
-                       "ORDER BY serial LIMIT 1)")
-            .arg(q("Products"), q("INSTOCK"), q("NAME")),
-        {ShortestDecimal(moved), form.goods});
+    run(stockUpdateStatement(QString()), {stockChange(form), form.goods});
 }
 
 SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
 {
     Transaction transaction(m_database.PgConnection1());
 
+    const bool printed = IsPrintedWeighing(form.weighType);
+    // The first of two passes moves nothing; the stock moves when the ticket is completed.
+    const bool movesStock = printed && stockLevelControl && !form.goods.isEmpty() &&
+                            !form.direction.isEmpty() && form.weighType != WeighTypes::TareOnly;
     Target target;
+    bool stockMoved = false;
     FaultPoint("ticket.before-insert");
-    // The usual case, a new ticket under the proposed number, checks the number and
-    // adds the row in one statement; a taken number falls back to the full choice.
-    if (form.ticketMode == NewTicketMode && !form.ticketNo.isEmpty() && insertIfNumberFree(form)) {
+    // The usual case, a new ticket under the proposed number, checks the number, adds
+    // the row and moves the stock in one statement; a taken number falls back to the
+    // full choice.
+    if (form.ticketMode == NewTicketMode && !form.ticketNo.isEmpty() &&
+        insertIfNumberFree(form, movesStock)) {
         target.ticketNo = form.ticketNo;
+        stockMoved = movesStock;
     } else {
         target = chooseTarget(form);
         write(form, target);
     }
     FaultPoint("ticket.after-insert");
-    const bool printed = IsPrintedWeighing(form.weighType);
-    // The first of two passes moves nothing; the stock moves when the ticket is completed.
-    if (printed && stockLevelControl && !form.goods.isEmpty() && !form.direction.isEmpty() &&
-        form.weighType != WeighTypes::TareOnly) {
-        moveStock(form);
+    if (movesStock) {
+        if (!stockMoved) {
+            moveStock(form);
+        }
         FaultPoint("ticket.after-stock");
     }
     if (printed) {

@@ -81,8 +81,9 @@ private:
     QString freeNumber(const QString& wanted);
     bool numberInUse(const QString& ticketNo);
     void write(const TicketForm& form, const Target& target);
-    // Adds the row of a new ticket under its proposed number unless that number is taken.
-    bool insertIfNumberFree(const TicketForm& form);
+    // Adds the row of a new ticket under its proposed number unless that number is
+    // taken, with its stock change when asked; false when nothing was written.
+    bool insertIfNumberFree(const TicketForm& form, bool moveStockToo);
     void moveStock(const TicketForm& form);
 
     // Runs a statement of the save, prepared on first use; throws DbError.
