@@ -3,6 +3,7 @@
 #include "core/text_helpers.h"
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/live_connection.h"
 #include "db/query_builders.h"
 #include "db/quote_identifier.h"
 #include "ticket_columns.h"
@@ -33,10 +34,11 @@ QString q(const char* identifier)
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase db) : m_db(std::move(db))
+    explicit Transaction(const QString& connectionName)
+        : m_db(LiveConnection::ready(connectionName)), m_scope(connectionName)
     {
         if (!m_db.transaction()) {
-            throw DbError::fromSqlError(m_db.lastError());
+            LiveConnection::raise(connectionName, m_db.lastError());
         }
     }
     ~Transaction()
@@ -56,11 +58,17 @@ public:
             return std::nullopt;
         }
         // A refused commit has already ended the transaction on the server.
-        return DbError::fromSqlError(m_db.lastError()).message();
+        try {
+            LiveConnection::raise(m_db.connectionName(), m_db.lastError());
+        } catch (const DbError& error) {
+            return error.message();
+        }
     }
 
 private:
     QSqlDatabase m_db;
+    // Nothing of the save runs on a new connection after the old one was lost.
+    LiveConnection::TransactionScope m_scope;
     bool m_open = true;
 };
 
@@ -76,11 +84,17 @@ QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values
 {
     // The save's statements are prepared once and run again with new values,
     // one round trip each, so a save costs little more than its insert.
+    const QString connection = m_database.connectionName();
+    // Statements prepared on a connection lost to a server restart are gone with it.
+    if (const int opened = LiveConnection::reopenCount(connection); opened != m_opened) {
+        m_prepared.clear();
+        m_opened = opened;
+    }
     auto found = m_prepared.find(statement);
     if (found == m_prepared.end()) {
-        QSqlQuery query(m_database.PgConnection1());
+        QSqlQuery query(LiveConnection::ready(connection));
         if (!query.prepare(statement)) {
-            throw DbError::fromSqlError(query.lastError());
+            LiveConnection::raise(connection, query.lastError());
         }
         found = m_prepared.insert(statement, query);
     }
@@ -91,7 +105,7 @@ QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values
         query.addBindValue(nullText ? QVariant(QString::fromLatin1("")) : value);
     }
     if (!query.exec()) {
-        throw DbError::fromSqlError(query.lastError());
+        LiveConnection::raise(connection, query.lastError());
     }
     return query;
 }
@@ -205,7 +219,7 @@ void TicketStore::moveStock(const TicketForm& form)
 
 SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
 {
-    Transaction transaction(m_database.PgConnection1());
+    Transaction transaction(m_database.connectionName());
     run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {TicketNumberLock}).finish();
 
     const Target target = chooseTarget(form);

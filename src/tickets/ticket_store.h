@@ -89,6 +89,7 @@ private:
     Database& m_database;
     SqlQuery m_query;
     QHash<QString, QSqlQuery> m_prepared;
+    int m_opened = -1; // the connection's reopen count m_prepared belongs to
 };
 
 } // namespace kv

@@ -2,7 +2,7 @@
 // reads one plain message, nothing typed is lost, and the next action after
 // the server is back works without restarting the program.
 
-#include "../registers/register_fixture.h"
+#include "../tickets/ticket_fixture.h"
 #include "db/connection_lost_error.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -10,6 +10,7 @@
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/scripted_presenter.h"
+#include "tickets/ticket_store.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -251,6 +252,44 @@ TEST_F(ServerRestart, ATransactionCutByARestartLeavesNothingAndARetryStoresAll)
     ASSERT_NO_THROW(save(false));
     EXPECT_EQ(storedNotes(),
               (QStringList{QStringLiteral("first half"), QStringLiteral("second half")}));
+}
+
+// The ticket save keeps its statements prepared between saves; after a
+// restart it prepares them afresh. A server lost while the ticket prints
+// stores nothing and says why; the save made again once it is back stores it.
+TEST_F(ServerRestart, TicketSavesOverARestartStoreEveryTicketOnce)
+{
+    TicketStore store(*m_db);
+    const auto save = [&](const QString& number, const std::function<void()>& whilePrinting) {
+        TicketForm form = SampleForm();
+        form.ticketNo = number;
+        return store.save(form, false, [&](const TicketPrintout&) { whilePrinting(); });
+    };
+    const auto storedTickets = [&] {
+        m_db->sqlUtility().setSql(
+            QStringLiteral("SELECT \"TICKETNO\" FROM \"Tickets\" ORDER BY serial"));
+        m_db->sqlUtility().open();
+        QStringList numbers;
+        for (; !m_db->sqlUtility().eof(); m_db->sqlUtility().next()) {
+            numbers.append(m_db->sqlUtility().text(QStringLiteral("TICKETNO")));
+        }
+        return numbers;
+    };
+
+    EXPECT_EQ(save(QStringLiteral("000001"), [] {}).ticketNo, QStringLiteral("000001"));
+    restartServer();
+    EXPECT_EQ(save(QStringLiteral("000002"), [] {}).ticketNo, QStringLiteral("000002"));
+
+    try {
+        save(QStringLiteral("000003"), [this] { stopServer(); });
+        ADD_FAILURE() << "a ticket was reported stored with the server stopped";
+    } catch (const TicketNotStored& error) {
+        EXPECT_TRUE(error.message().contains(LostMessageStart)) << error.message().toStdString();
+    }
+    startServer();
+    EXPECT_EQ(storedTickets(), (QStringList{QStringLiteral("000001"), QStringLiteral("000002")}));
+    EXPECT_EQ(save(QStringLiteral("000003"), [] {}).ticketNo, QStringLiteral("000003"));
+    EXPECT_EQ(storedTickets().size(), 3);
 }
 
 // The operator fills in a truck, the server goes away, Save says so plainly
