@@ -80,16 +80,24 @@ TicketStore::TicketStore(Database& database)
 
 TicketStore::~TicketStore() = default;
 
+void TicketStore::dropStaleStatements()
+{
+    // Statements prepared on a connection lost to a server restart are gone with
+    // it. Dropping them still sends their release, which fails on the new
+    // connection, so it must happen before a save's transaction begins.
+    const int opened = LiveConnection::reopenCount(m_database.connectionName());
+    if (opened != m_opened) {
+        m_prepared.clear();
+        m_opened = opened;
+    }
+}
+
 QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values)
 {
     // The save's statements are prepared once and run again with new values,
     // one round trip each, so a save costs little more than its insert.
     const QString connection = m_database.connectionName();
-    // Statements prepared on a connection lost to a server restart are gone with it.
-    if (const int opened = LiveConnection::reopenCount(connection); opened != m_opened) {
-        m_prepared.clear();
-        m_opened = opened;
-    }
+    dropStaleStatements();
     auto found = m_prepared.find(statement);
     if (found == m_prepared.end()) {
         QSqlQuery query(LiveConnection::ready(connection));
@@ -219,6 +227,8 @@ void TicketStore::moveStock(const TicketForm& form)
 
 SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
 {
+    LiveConnection::ready(m_database.connectionName());
+    dropStaleStatements();
     Transaction transaction(m_database.connectionName());
     run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {TicketNumberLock}).finish();
 

@@ -83,6 +83,7 @@ private:
     void write(const TicketForm& form, const Target& target);
     void moveStock(const TicketForm& form);
 
+    void dropStaleStatements();
     // Runs a statement of the save, prepared on first use; throws DbError.
     QSqlQuery& run(const QString& statement, const QVariantList& values);
 
