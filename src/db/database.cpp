@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "db_error.h"
+#include "live_connection.h"
 #include "prepared_statements.h"
 
 #include <QSqlError>
@@ -69,12 +70,14 @@ void Database::open(const ConnectionParameters& parameters)
             throw DbError::fromSqlError(error);
         }
     }
+    LiveConnection::setOpen(m_connectionName, true);
 }
 
 void Database::close()
 {
     forEachQuery([](SqlQuery& query) { query.close(); });
     PreparedStatements::forget(m_connectionName);
+    LiveConnection::setOpen(m_connectionName, false);
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
@@ -83,8 +86,10 @@ void Database::close()
 
 bool Database::isOpen() const
 {
+    // A connection lost to a server restart still counts: it opens again by itself.
     return QSqlDatabase::contains(m_connectionName) &&
-           QSqlDatabase::database(m_connectionName, false).isOpen();
+           (QSqlDatabase::database(m_connectionName, false).isOpen() ||
+            LiveConnection::awaitingReopen(m_connectionName));
 }
 
 QSqlDatabase Database::PgConnection1() const
@@ -105,9 +110,11 @@ void Database::execute(const QString& statement, const QVariantList& values)
 
 void Database::inTransaction(const std::function<void()>& work)
 {
-    QSqlDatabase db = PgConnection1();
+    QSqlDatabase db = LiveConnection::ready(m_connectionName);
+    // A connection lost inside the transaction is not opened again until it ends.
+    const LiveConnection::TransactionScope scope(m_connectionName);
     if (!db.transaction()) {
-        throw DbError::fromSqlError(db.lastError());
+        LiveConnection::raise(m_connectionName, db.lastError());
     }
     try {
         work();
@@ -118,7 +125,7 @@ void Database::inTransaction(const std::function<void()>& work)
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         db.rollback();
-        throw DbError::fromSqlError(error);
+        LiveConnection::raise(m_connectionName, error);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "pg_copy.h"
 
 #include "database.h"
+#include "live_connection.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -36,7 +37,8 @@ void drainResults(PGconn* connection)
 
 PgCopy::PgCopy(Database& database)
 {
-    const QSqlDatabase db = database.PgConnection1();
+    // A connection lost to a server restart is opened again first.
+    const QSqlDatabase db = LiveConnection::ready(database.connectionName());
     const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
     // The driver hands out its libpq connection under the struct's own name.
     const bool libpq = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||

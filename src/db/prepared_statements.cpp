@@ -1,6 +1,7 @@
 #include "prepared_statements.h"
 
 #include "db_error.h"
+#include "live_connection.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -59,7 +60,9 @@ QSqlQuery& PreparedStatements::get(const QString& connectionName, const QString&
         auto query = std::make_unique<QSqlQuery>(db);
         query->setForwardOnly(forwardOnly);
         if (!query->prepare(statement)) {
-            throw DbError::fromSqlError(query->lastError());
+            const QSqlError error = query->lastError();
+            query.reset();
+            LiveConnection::raise(connectionName, error);
         }
         found = connection.queries.emplace(key, std::move(query)).first;
     }

@@ -1,6 +1,7 @@
 #include "sql_query.h"
 
 #include "db_error.h"
+#include "live_connection.h"
 #include "prepared_statements.h"
 #include "query_model.h"
 #include "quote_identifier.h"
@@ -63,7 +64,7 @@ void SqlQuery::addBindValue(const QVariant& value)
 
 QSqlDatabase SqlQuery::connection() const
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = LiveConnection::ready(m_connectionName);
     if (!db.isValid() || !db.isOpen()) {
         throw DbError(QStringLiteral("%1: the database is not connected").arg(objectName()));
     }
@@ -81,7 +82,7 @@ QSqlQuery& SqlQuery::run(std::optional<QSqlQuery>& scratch, const QString& state
         scratch.emplace(connection());
         scratch->setForwardOnly(forwardOnly);
         if (!scratch->exec(statement)) {
-            throw DbError::fromSqlError(scratch->lastError());
+            LiveConnection::raise(m_connectionName, scratch->lastError());
         }
         return *scratch;
     }
@@ -106,7 +107,7 @@ QSqlQuery& SqlQuery::run(std::optional<QSqlQuery>& scratch, const QString& state
             PreparedStatements::drop(m_connectionName, statement, forwardOnly);
         }
         if (!stale || attempt > 1) {
-            throw DbError::fromSqlError(error);
+            LiveConnection::raise(m_connectionName, error);
         }
     }
 }
@@ -132,7 +133,7 @@ void SqlQuery::open()
         rows.push_back(std::move(row));
     }
     if (query.lastError().isValid()) {
-        throw DbError::fromSqlError(query.lastError());
+        LiveConnection::raise(m_connectionName, query.lastError());
     }
     setRows(std::move(record), std::move(rows));
 }

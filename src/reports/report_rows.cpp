@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/live_connection.h"
 
 #include <QSqlError>
 
@@ -9,17 +10,17 @@ namespace kv {
 
 ReportRows::ReportRows(Database& db, const QString& statement, const QVariantList& values,
                        ReportProgress progress)
-    : m_query(db.PgConnection1()), m_progress(std::move(progress))
+    : m_query(LiveConnection::ready(db.connectionName())), m_progress(std::move(progress))
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(statement)) {
-        throw DbError::fromSqlError(m_query.lastError());
+        LiveConnection::raise(db.connectionName(), m_query.lastError());
     }
     for (const QVariant& value : values) {
         m_query.addBindValue(value);
     }
     if (!m_query.exec()) {
-        throw DbError::fromSqlError(m_query.lastError());
+        LiveConnection::raise(db.connectionName(), m_query.lastError());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/text_helpers.h"
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/live_connection.h"
 #include "db/query_builders.h"
 #include "db/quote_identifier.h"
 #include "ticket_columns.h"
@@ -36,14 +37,15 @@ class Transaction
 public:
     // Opens the transaction and takes the numbering lock in one round trip: the
     // key is a constant, so both go as one plain statement text.
-    explicit Transaction(QSqlDatabase db) : m_db(std::move(db))
+    explicit Transaction(const QString& connectionName)
+        : m_db(LiveConnection::ready(connectionName)), m_scope(connectionName)
     {
         QSqlQuery begin(m_db);
         if (!begin.exec(
                 QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(TicketNumberLock))) {
-            const DbError error = DbError::fromSqlError(begin.lastError());
+            const QSqlError error = begin.lastError();
             m_db.rollback();
-            throw error;
+            LiveConnection::raise(connectionName, error);
         }
     }
     ~Transaction()
@@ -63,11 +65,17 @@ public:
             return std::nullopt;
         }
         // A refused commit has already ended the transaction on the server.
-        return DbError::fromSqlError(m_db.lastError()).message();
+        try {
+            LiveConnection::raise(m_db.connectionName(), m_db.lastError());
+        } catch (const DbError& error) {
+            return error.message();
+        }
     }
 
 private:
     QSqlDatabase m_db;
+    // Nothing of the save runs on a new connection after the old one was lost.
+    LiveConnection::TransactionScope m_scope;
     bool m_open = true;
 };
 
@@ -79,15 +87,29 @@ TicketStore::TicketStore(Database& database)
 
 TicketStore::~TicketStore() = default;
 
+void TicketStore::dropStaleStatements()
+{
+    // Statements prepared on a connection lost to a server restart are gone with
+    // it. Dropping them still sends their release, which fails on the new
+    // connection, so it must happen before a save's transaction begins.
+    const int opened = LiveConnection::reopenCount(m_database.connectionName());
+    if (opened != m_opened) {
+        m_prepared.clear();
+        m_opened = opened;
+    }
+}
+
 QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values)
 {
     // The save's statements are prepared once and run again with new values,
     // one round trip each, so a save costs little more than its insert.
+    const QString connection = m_database.connectionName();
+    dropStaleStatements();
     auto found = m_prepared.find(statement);
     if (found == m_prepared.end()) {
-        QSqlQuery query(m_database.PgConnection1());
+        QSqlQuery query(LiveConnection::ready(connection));
         if (!query.prepare(statement)) {
-            throw DbError::fromSqlError(query.lastError());
+            LiveConnection::raise(connection, query.lastError());
         }
         found = m_prepared.insert(statement, query);
     }
@@ -98,7 +120,7 @@ QSqlQuery& TicketStore::run(const QString& statement, const QVariantList& values
         query.addBindValue(nullText ? QVariant(QString::fromLatin1("")) : value);
     }
     if (!query.exec()) {
-        throw DbError::fromSqlError(query.lastError());
+        LiveConnection::raise(connection, query.lastError());
     }
     return query;
 }
@@ -260,7 +282,9 @@ void TicketStore::moveStock(const TicketForm& form)
 
 SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, const Printer& print)
 {
-    Transaction transaction(m_database.PgConnection1());
+    LiveConnection::ready(m_database.connectionName());
+    dropStaleStatements();
+    Transaction transaction(m_database.connectionName());
 
     const bool printed = IsPrintedWeighing(form.weighType);
     // The first of two passes moves nothing; the stock moves when the ticket is completed.

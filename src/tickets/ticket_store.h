@@ -86,12 +86,14 @@ private:
     bool insertIfNumberFree(const TicketForm& form, bool moveStockToo);
     void moveStock(const TicketForm& form);
 
+    void dropStaleStatements();
     // Runs a statement of the save, prepared on first use; throws DbError.
     QSqlQuery& run(const QString& statement, const QVariantList& values);
 
     Database& m_database;
     SqlQuery m_query;
     QHash<QString, QSqlQuery> m_prepared;
+    int m_opened = -1; // the connection's reopen count m_prepared belongs to
 };
 
 } // namespace kv

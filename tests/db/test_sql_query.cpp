@@ -234,7 +234,7 @@ TEST_F(SharedQuery, LookupsReuseTheirPreparedStatementAndSavesReadNothingBack)
     EXPECT_EQ(preparedOnServer().size(), 1);
 }
 
-TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndNoCrash)
+TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndTheNextActionReconnects)
 {
     kvtest::ScopedPresenter presenter;
     SqlQuery& clients = openClients();
@@ -245,20 +245,17 @@ TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndNoCrash)
     EXPECT_FALSE(model->setData(model->index(0, model->columnOfField(QStringLiteral("NAME"))),
                                 QStringLiteral("B")));
     ASSERT_EQ(presenter->texts().size(), 1);
-    EXPECT_FALSE(presenter->texts().first().isEmpty());
+    EXPECT_TRUE(
+        presenter->texts().first().startsWith(QStringLiteral("Cannot reach the database server")))
+        << presenter->texts().first().toStdString();
     EXPECT_EQ(model->data(model->index(0, model->columnOfField(QStringLiteral("NAME")))).toString(),
               QStringLiteral("Acme"));
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), {},
-                            QStringLiteral("z"), {}, {});
-            FAIL() << "no error";
-        } catch (const DbError& error) {
-            EXPECT_FALSE(error.message().isEmpty());
-        }
-    }
-    EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM \"Clients\"")), DbError);
+    // The server is still there: the next actions run on a connection opened anew.
+    EXPECT_NO_THROW(BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), {},
+                                    QStringLiteral("z"), {}, {}));
+    EXPECT_EQ(clients.recordCount(), 1);
+    EXPECT_NO_THROW(db().execute(QStringLiteral("DELETE FROM \"Clients\"")));
 }
 
 } // namespace

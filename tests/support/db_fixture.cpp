@@ -165,6 +165,17 @@ PrivateCluster::PrivateCluster(const QString& postgresPassword)
     m_dataDir = m_work.filePath(QStringLiteral("data"));
     script({QStringLiteral("init"), m_dataDir, postgresPassword});
     m_port = script({QStringLiteral("freeport")}).trimmed().toInt();
+    start();
+}
+
+void PrivateCluster::stop()
+{
+    script({QStringLiteral("stop"), m_dataDir});
+    m_started = false;
+}
+
+void PrivateCluster::start()
+{
     script({QStringLiteral("start"), m_dataDir, QString::number(m_port)});
     m_started = true;
 }

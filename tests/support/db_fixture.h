@@ -88,6 +88,10 @@ public:
     int port() const { return m_port; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     TestServer server(const QString& password) const;
+    // Stops the server and starts it again on the same port, as a site's
+    // server restart or outage would.
+    void stop();
+    void start();
 
 private:
     QString script(const QStringList& arguments) const;

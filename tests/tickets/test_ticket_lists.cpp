@@ -275,7 +275,7 @@ TEST_F(TicketLists, TicketListSortsByAClickedTitleAndSearchesAsTyped)
     EXPECT_EQ(view.model()->rowCount(), 3);
 }
 
-TEST_F(TicketLists, TicketListReportsALostConnectionOnce)
+TEST_F(TicketLists, TicketListReportsALostConnectionOnceThenReadsAgain)
 {
     ticket("000001", "TRK7", "I");
     TfmTicketDatabase window(db(), QStringLiteral("Tickets"), nullptr);
@@ -288,15 +288,17 @@ TEST_F(TicketLists, TicketListReportsALostConnectionOnce)
     activate(window);
     const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_FALSE(messages.first().isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Cannot reach the database server")))
+        << messages.first().toStdString();
     // The activation that follows the message does not read again.
     activate(other);
     activate(window);
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
-    // The next one does, and says so again.
+    // The next one reads again, on a connection opened anew.
     activate(other);
     activate(window);
-    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 2);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(grid(window).model()->rowCount(), 1);
 }
 
 TEST_F(TicketLists, ItemsListsTransactionsByDateThenTime)

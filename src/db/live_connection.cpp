@@ -1,0 +1,168 @@
+#include "live_connection.h"
+
+#include "connection_lost_error.h"
+#include "db_error.h"
+#include "prepared_statements.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <map>
+#include <poll.h>
+
+namespace kv {
+
+namespace {
+
+struct State
+{
+    bool open = false; // opened on purpose and not closed on purpose since
+    int transactions = 0;
+    int reopened = 0;
+};
+
+std::map<QString, State>& states()
+{
+    static std::map<QString, State> all;
+    return all;
+}
+
+PGconn* libpqOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    // The driver hands out its libpq connection under the struct's own name.
+    const bool libpq = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                            qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    return libpq ? *static_cast<PGconn* const*>(handle.constData()) : nullptr;
+}
+
+bool broken(PGconn* connection)
+{
+    return connection != nullptr && PQstatus(connection) != CONNECTION_OK;
+}
+
+// An idle connection only hears from the server when something happened; a
+// server shutting down sends its notice and closes the socket. Reading what
+// is waiting lets libpq see the close before a statement is sent into it.
+bool closedByServer(PGconn* connection)
+{
+    if (connection == nullptr) {
+        return false;
+    }
+    for (int read = 0; read < 4 && !broken(connection); ++read) {
+        pollfd socket{PQsocket(connection), POLLIN, 0};
+        if (socket.fd < 0 || ::poll(&socket, 1, 0) <= 0) {
+            break;
+        }
+        if (PQconsumeInput(connection) == 0) {
+            break;
+        }
+    }
+    return broken(connection);
+}
+
+bool inTransaction(PGconn* connection)
+{
+    const PGTransactionStatusType status = PQtransactionStatus(connection);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+// Server codes for a connection the server itself ended or cannot serve:
+// class 08 and shutting down, crashed or starting.
+bool lostCode(const QString& sqlState)
+{
+    return sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01") ||
+           sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03");
+}
+
+void markLost(const QString& connectionName, QSqlDatabase& db)
+{
+    // Statements prepared on the dead connection go with it.
+    PreparedStatements::forget(connectionName);
+    db.close();
+}
+
+bool lost(const State& state, const QSqlDatabase& db)
+{
+    // The driver closes a connection itself when it notices the server gone.
+    return state.open && db.isValid() && !db.isOpen();
+}
+
+} // namespace
+
+QSqlDatabase LiveConnection::ready(const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    State& state = states()[connectionName];
+    if (!lost(state, db)) {
+        PGconn* connection = libpqOf(db);
+        // libpq still knows the last transaction state until it sees the loss.
+        const bool wasInTransaction = connection != nullptr && inTransaction(connection);
+        if (!closedByServer(connection)) {
+            return db;
+        }
+        markLost(connectionName, db);
+        if (wasInTransaction) {
+            throw ConnectionLostError::toServerOf(db);
+        }
+    }
+    if (state.transactions > 0) {
+        throw ConnectionLostError::toServerOf(db);
+    }
+    if (!db.open()) {
+        throw ConnectionLostError::toServerOf(db);
+    }
+    ++state.reopened;
+    return db;
+}
+
+void LiveConnection::raise(const QString& connectionName, const QSqlError& failure)
+{
+    // The failed query may go with the connection's prepared statements.
+    const QSqlError error = failure;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    // The server's farewell can arrive as the statement's error before libpq
+    // has read the close that follows it.
+    if (lost(states()[connectionName], db) || closedByServer(libpqOf(db)) ||
+        (db.isOpen() && lostCode(error.nativeErrorCode()))) {
+        markLost(connectionName, db);
+        throw ConnectionLostError::toServerOf(db);
+    }
+    throw DbError::fromSqlError(error);
+}
+
+bool LiveConnection::awaitingReopen(const QString& connectionName)
+{
+    const auto found = states().find(connectionName);
+    return found != states().end() &&
+           lost(found->second, QSqlDatabase::database(connectionName, false));
+}
+
+int LiveConnection::reopenCount(const QString& connectionName)
+{
+    const auto found = states().find(connectionName);
+    return found == states().end() ? 0 : found->second.reopened;
+}
+
+void LiveConnection::setOpen(const QString& connectionName, bool open)
+{
+    State& state = states()[connectionName];
+    state.open = open;
+    // A connection opened anew is new for anything prepared on the old one.
+    ++state.reopened;
+}
+
+LiveConnection::TransactionScope::TransactionScope(QString connectionName)
+    : m_connectionName(std::move(connectionName))
+{
+    ++states()[m_connectionName].transactions;
+}
+
+LiveConnection::TransactionScope::~TransactionScope()
+{
+    --states()[m_connectionName].transactions;
+}
+
+} // namespace kv
