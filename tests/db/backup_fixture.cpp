@@ -90,7 +90,10 @@ QMap<QString, QStringList> BackupFixture::everyTable()
 {
     QMap<QString, QStringList> tables;
     for (const QString& table : kv::ExistingTables(db())) {
-        tables.insert(table, rows(table));
+        // Compared as sets of rows: the order of rows with equal keys is the server's choice.
+        QStringList tableRows = rows(table);
+        tableRows.sort();
+        tables.insert(table, tableRows);
     }
     return tables;
 }

@@ -22,7 +22,7 @@ protected:
     // Every row of a table as JSON without its serial key, in key order, so
     // NULL, empty text, numbers and booleans stay apart.
     QStringList rows(const QString& table);
-    QMap<QString, QStringList> everyTable();
+    QMap<QString, QStringList> everyTable(); // each table's rows, sorted
     // Column name and type of each column, in order.
     QStringList columns(const QString& table);
     QString backupPath(const QString& table) const;
