@@ -287,8 +287,11 @@ protected:
         if (next > highestStored) {
             return;
         }
-        // Killed between the commit and noting the number: the next payment skips it.
-        if (killed && next == highestStored) {
+        // Killed between a commit and noting its number (a delayed kill can land there in
+        // any run that has a fault, even one that looks finished, and runs in a row can
+        // leave it further behind): the next payment skips the used numbers, and a run
+        // without a fault must leave the setting ahead again.
+        if (killed) {
             ++m_figures.receiptSettingOneBehindAfterKill;
             return;
         }
@@ -301,7 +304,7 @@ protected:
     {
         const bool killed = runHelper(run, m_figures.runs + 1);
         checkTickets();
-        checkReceiptSetting(checkPayments(), killed);
+        checkReceiptSetting(checkPayments(), killed || !run.fault.isEmpty());
     }
 
     SettingsFile m_settings;
