@@ -8,19 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cluster="$root/scripts/pgcluster.sh"
-data=${KELVAMORAN_BENCH_DATA:-/tmp/kelvamoran-bench}/data
-password=vintaroq
-
-mkdir -p "$(dirname "$data")"
-chmod 755 "$(dirname "$data")"
-[ -f "$data/PG_VERSION" ] || bash "$cluster" init "$data" "$password"
-port=$(bash "$cluster" freeport)
-bash "$cluster" start "$data" "$port"
-trap 'bash "$cluster" stop "$data"' EXIT INT TERM
-
-export KELVAMORAN_BENCH_PGHOST=127.0.0.1 KELVAMORAN_BENCH_PGPORT=$port
-export KELVAMORAN_BENCH_PGUSER=postgres KELVAMORAN_BENCH_PGPASSWORD=$password
+source "$root/bench/bench_cluster.sh"
+start_bench_cluster /tmp/kelvamoran-bench
 "$build/bench_db_queries" ${BENCH_ARGS:-}
 "$build/bench_db_round_trips"
-bash "$here/startup_time.sh" "$build" 127.0.0.1 "$port" "$password" "${STARTUP_RUNS:-10}"
+bash "$here/startup_time.sh" "$build" 127.0.0.1 "$BENCH_PORT" "$BENCH_PASSWORD" "${STARTUP_RUNS:-10}"

@@ -7,17 +7,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cluster="$root/scripts/pgcluster.sh"
-data=${KELVAMORAN_BENCH_DATA:-/tmp/kelvamoran-bench-sales}/data
-password=vintaroq
-
-mkdir -p "$(dirname "$data")"
-chmod 755 "$(dirname "$data")"
-[ -f "$data/PG_VERSION" ] || bash "$cluster" init "$data" "$password"
-port=$(bash "$cluster" freeport)
-bash "$cluster" start "$data" "$port"
-trap 'bash "$cluster" stop "$data"' EXIT INT TERM
-
-export KELVAMORAN_BENCH_PGHOST=127.0.0.1 KELVAMORAN_BENCH_PGPORT=$port
-export KELVAMORAN_BENCH_PGUSER=postgres KELVAMORAN_BENCH_PGPASSWORD=$password
+source "$root/bench/bench_cluster.sh"
+start_bench_cluster /tmp/kelvamoran-bench-sales
 "$build/bench_sales" ${BENCH_ARGS:-}
