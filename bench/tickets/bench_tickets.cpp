@@ -1,5 +1,5 @@
 // The ticket window's database work at a site with many stored tickets: the
-// next number, a one-pass save (number, row, stock, commit) with and without
+// next number, a one-pass save (row, stock, next number, commit) with and without
 // its PDF print, beside a plain single-row INSERT + COMMIT of the same row in
 // the same run, and the lookups behind the registration box.
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -93,6 +94,11 @@ std::unique_ptr<Site> prepareSite(int tickets)
     site->db->execute(QStringLiteral("UPDATE \"Tickets\" SET \"TICKETNO\" = 'A' || "
                                      "substr(\"TICKETNO\", 2) WHERE \"TICKETNO\" >= '900000' "
                                      "AND \"TICKETNO\" <= '99999999'"));
+    site->db->execute(QStringLiteral("DELETE FROM \"Tickets\" WHERE \"TICKETNO\" = 'BENCH1'"));
+    // Both changes leave dead index entries at the top of the numbered range, which a
+    // site that only ever adds tickets does not have; the next-number read would walk
+    // them until the next autovacuum.
+    site->db->execute(QStringLiteral("VACUUM (ANALYZE) \"Tickets\""));
     site->store = std::make_unique<kv::TicketStore>(*site->db);
     site->lookups = std::make_unique<kv::TicketLookups>(*site->db);
     site->regos = site->lookups->registrations();
@@ -131,11 +137,13 @@ void NextTicketNo(benchmark::State& state, Site* site)
 
 void savePass(benchmark::State& state, Site* site, const kv::TicketStore::Printer& printer)
 {
+    // As at the window: each save reads the number the next ticket is offered.
+    std::optional<QString> next = site->store->nextTicketNo();
     int i = 0;
     for (auto _ : state) {
         kv::TicketForm form = oneTicket(*site, i++);
-        form.ticketNo = site->store->nextTicketNo().value_or(QString());
-        benchmark::DoNotOptimize(site->store->save(form, true, printer));
+        form.ticketNo = next.value_or(QString());
+        next = site->store->save(form, true, printer).nextTicketNo;
     }
 }
 
@@ -154,7 +162,8 @@ void OnePassSaveWithPdf(benchmark::State& state, Site* site)
 }
 
 // The same row written with one INSERT in its own transaction, nothing else
-// (under a number outside the numbered range, so the saves are not disturbed).
+// (under a number outside the numbered range, so the saves are not disturbed;
+// the next run removes them).
 void PlainInsertCommit(benchmark::State& state, Site* site)
 {
     QSqlDatabase db = site->db->PgConnection1();

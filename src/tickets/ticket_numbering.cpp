@@ -11,6 +11,9 @@ constexpr int TicketNoLength = 6;
 
 } // namespace
 
+const QString TicketNumberRangeLow = QStringLiteral("00000000");
+const QString TicketNumberRangeHigh = QStringLiteral("99999999");
+
 TicketNumbersFull::TicketNumbersFull()
     : Error(QStringLiteral("All six-digit ticket numbers are used up (999999 is stored).\n"
                            "Nothing was stored or printed."))
@@ -30,9 +33,9 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest)
 
 std::optional<QString> NextTicketNumber(SqlQuery& query)
 {
-    return NextTicketNumberAfter(
-        HighestInRange(query, QStringLiteral("Tickets"), QStringLiteral("TICKETNO"),
-                       QStringLiteral("00000000"), QStringLiteral("99999999")));
+    return NextTicketNumberAfter(HighestInRange(query, QStringLiteral("Tickets"),
+                                                QStringLiteral("TICKETNO"), TicketNumberRangeLow,
+                                                TicketNumberRangeHigh));
 }
 
 } // namespace kv

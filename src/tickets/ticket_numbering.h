@@ -21,6 +21,11 @@ public:
 // long, nothing when 999999 is reached.
 std::optional<QString> NextTicketNumberAfter(const QString& highest);
 
+// The bounds of the numbered range: numbers of other lengths or with letters
+// sort outside it and never raise the next number.
+extern const QString TicketNumberRangeLow;
+extern const QString TicketNumberRangeHigh;
+
 // The next ticket number from the stored tickets through the index on
 // TICKETNO; nothing when the six-digit range is used up.
 std::optional<QString> NextTicketNumber(SqlQuery& query);

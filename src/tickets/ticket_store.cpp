@@ -241,7 +241,7 @@ QString stockUpdateStatement(const QString& condition)
 
 } // namespace
 
-bool TicketStore::insertIfNumberFree(const TicketForm& form, bool moveStockToo)
+TicketStore::Insertion TicketStore::insertIfNumberFree(const TicketForm& form, bool moveStockToo)
 {
     const ColumnValues columns = TicketColumns(form, form.ticketNo, QString());
     QStringList names;
@@ -255,11 +255,12 @@ bool TicketStore::insertIfNumberFree(const TicketForm& form, bool moveStockToo)
         values.append(value);
     }
     values.append(form.ticketNo);
+    const QString ticketNo = q("TICKETNO");
     QString statement =
         QStringLiteral("WITH added AS (INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 "
-                       "FROM %1 WHERE %4 = ?) RETURNING 1)")
+                       "FROM %1 WHERE %4 = ?) RETURNING %4)")
             .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
-                 placeholders.join(QStringLiteral(", ")), q("TICKETNO"));
+                 placeholders.join(QStringLiteral(", ")), ticketNo);
     // The stock moves in the same statement, and only when the row went in.
     if (moveStockToo) {
         statement +=
@@ -268,11 +269,24 @@ bool TicketStore::insertIfNumberFree(const TicketForm& form, bool moveStockToo)
         values.append(stockChange(form));
         values.append(form.goods);
     }
-    statement += QStringLiteral(" SELECT count(*) FROM added");
+    // The statement's snapshot does not see its own row, so the highest number is
+    // the greater of the stored highest and the row just added; the window then
+    // needs no read of its own for the next proposal.
+    statement +=
+        QStringLiteral(" SELECT (SELECT count(*) FROM added), (SELECT max(n) FROM ((SELECT %1 AS n "
+                       "FROM %2 WHERE %1 >= ? AND %1 <= ? ORDER BY %1 DESC LIMIT 1) UNION ALL "
+                       "(SELECT %1 FROM added WHERE %1 >= ? AND %1 <= ?)) AS highest)")
+            .arg(ticketNo, QuoteIdentifier(Tickets));
+    values << TicketNumberRangeLow << TicketNumberRangeHigh << TicketNumberRangeLow
+           << TicketNumberRangeHigh;
     QSqlQuery& query = run(statement, values);
-    const bool inserted = query.next() && query.value(0).toInt() == 1;
+    Insertion insertion;
+    if (query.next() && query.value(0).toInt() == 1) {
+        insertion.added = true;
+        insertion.nextTicketNo = NextTicketNumberAfter(query.value(1).toString());
+    }
     query.finish();
-    return inserted;
+    return insertion;
 }
 
 void TicketStore::moveStock(const TicketForm& form)
@@ -296,13 +310,18 @@ SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, co
     // The usual case, a new ticket under the proposed number, checks the number, adds
     // the row and moves the stock in one statement; a taken number falls back to the
     // full choice.
-    if (form.ticketMode == NewTicketMode && !form.ticketNo.isEmpty() &&
-        insertIfNumberFree(form, movesStock)) {
+    Insertion insertion;
+    if (form.ticketMode == NewTicketMode && !form.ticketNo.isEmpty()) {
+        insertion = insertIfNumberFree(form, movesStock);
+    }
+    if (insertion.added) {
         target.ticketNo = form.ticketNo;
         stockMoved = movesStock;
     } else {
         target = chooseTarget(form);
         write(form, target);
+        // Read under the lock too, so the proposal counts this ticket.
+        insertion.nextTicketNo = nextTicketNo();
     }
     FaultPoint("ticket.after-insert");
     if (movesStock) {
@@ -324,7 +343,7 @@ SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, co
                 .arg(target.ticketNo, *problem));
     }
     FaultPoint("ticket.after-commit");
-    return {target.ticketNo, target.numberTaken};
+    return {target.ticketNo, target.numberTaken, insertion.nextTicketNo};
 }
 
 std::optional<TicketRow> TicketStore::find(const QString& ticketNo)

@@ -31,6 +31,9 @@ struct SaveOutcome
 {
     QString ticketNo;    // the number stored (and printed)
     QString numberTaken; // the number in the box when it was already in use, else empty
+    // The number to propose for the next ticket, read under the numbering lock as
+    // part of the save; nothing when the six-digit range is used up.
+    std::optional<QString> nextTicketNo;
 };
 
 // The Tickets table as the ticket window uses it: numbering, saving with the
@@ -81,9 +84,14 @@ private:
     QString freeNumber(const QString& wanted);
     bool numberInUse(const QString& ticketNo);
     void write(const TicketForm& form, const Target& target);
+    struct Insertion
+    {
+        bool added = false;                  // false when the number was taken
+        std::optional<QString> nextTicketNo; // the number after the highest, this row counted
+    };
     // Adds the row of a new ticket under its proposed number unless that number is
-    // taken, with its stock change when asked; false when nothing was written.
-    bool insertIfNumberFree(const TicketForm& form, bool moveStockToo);
+    // taken, with its stock change when asked, and reads the next number with it.
+    Insertion insertIfNumberFree(const TicketForm& form, bool moveStockToo);
     void moveStock(const TicketForm& form);
 
     void dropStaleStatements();

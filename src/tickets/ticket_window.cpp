@@ -35,6 +35,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kv {
 
@@ -658,7 +659,9 @@ void TfmTicket::ckManualWeighingClick()
 void TfmTicket::GetNextTicketNo()
 {
     // Past 999999 the box stays empty; a save then says the numbers are used up.
-    m_ebTicketNo->setText(m_store.nextTicketNo().value_or(QString()));
+    // Right after a save the proposal it read comes first (one read fewer).
+    const std::optional<QString> next = std::exchange(m_nextTicketNoFromSave, std::nullopt);
+    m_ebTicketNo->setText(next ? *next : m_store.nextTicketNo().value_or(QString()));
 }
 
 TicketForm TfmTicket::form() const
@@ -744,6 +747,7 @@ bool TfmTicket::SaveTicket()
         resetPriceBoxes();
     }
     m_liveToTare = false;
+    m_nextTicketNoFromSave = outcome.nextTicketNo.value_or(QString());
     if (!outcome.numberTaken.isEmpty()) {
         ShowMessageBox(QStringLiteral("Ticket number %1 was already in use.\n"
                                       "This ticket was stored and printed as number %2.")

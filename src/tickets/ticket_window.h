@@ -107,6 +107,8 @@ private:
 
     Database& m_database;
     TicketStore m_store;
+    // The box text for the next ticket as the last save read it; used once.
+    std::optional<QString> m_nextTicketNoFromSave;
     TicketLookups m_lookups;
     TicketStore::Printer m_printer;
     TSerialPort* m_scannerPort = nullptr;

@@ -170,6 +170,42 @@ TEST_F(TicketStoreTest, ATakenNumberIsReplacedByTheNextFreeOne)
     }
 }
 
+TEST_F(TicketStoreTest, EachSaveReadsTheNumberToProposeNext)
+{
+    seedTicket(QStringLiteral("000005"), QStringLiteral("X"), QStringLiteral("C"));
+    seedTicket(QStringLiteral("000010"), QStringLiteral("ABC123"), QStringLiteral("I"));
+    seedTicket(QStringLiteral("ITEM"), QStringLiteral("X"), QStringLiteral("C"));
+    struct Case
+    {
+        const char* mode;
+        const char* inBox;
+        const char* stored;
+        const char* next; // nullptr: the six-digit range is used up
+    };
+    // In order: each case sees the tickets of the ones before it.
+    const Case cases[] = {
+        {"New Ticket", "000011", "000011", "000012"},
+        {"New Ticket", "000500", "000500", "000501"}, // typed above the highest
+        {"New Ticket", "ABC", "ABC", "000501"},       // outside the numbered range
+        {"New Ticket", "000005", "000501", "000502"}, // taken: stored under the next free one
+        {"Complete Ticket: 000010", "000010", "000010", "000502"},
+        {"New Ticket", "999999", "999999", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inBox);
+        TicketForm form = SampleForm();
+        form.ticketMode = QLatin1String(c.mode);
+        form.ticketNo = QLatin1String(c.inBox);
+        const SaveOutcome outcome = save(form, true);
+        EXPECT_EQ(outcome.ticketNo, QLatin1String(c.stored));
+        const std::optional<QString> expected =
+            c.next ? std::optional<QString>(QLatin1String(c.next)) : std::nullopt;
+        EXPECT_EQ(outcome.nextTicketNo, expected);
+        // The proposal is the one a separate read would give.
+        EXPECT_EQ(TicketStore(db()).nextTicketNo(), expected);
+    }
+}
+
 TEST_F(TicketStoreTest, AfterTheLastSixDigitNumberNothingIsStored)
 {
     seedTicket(QStringLiteral("999999"), QStringLiteral("X"), QStringLiteral("C"));
