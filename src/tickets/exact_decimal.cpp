@@ -3,6 +3,7 @@
 #include "core/errors.h"
 
 #include <QRegularExpression>
+#include <QtNumeric>
 
 namespace kv {
 
@@ -44,7 +45,19 @@ std::optional<ExactDecimal> ExactDecimal::parse(const QString& text)
 
 ExactDecimal ExactDecimal::scaled(qint64 numerator, qint64 denominator) const
 {
-    return fromMillionths(divideRounded(m_millionths * numerator, denominator));
+    // value = whole * denominator + rest, so the product with the numerator never
+    // has to hold value * numerator: the largest price (12 digits) times 11 would
+    // not fit in 64 bits.
+    const qint64 whole = m_millionths / denominator;
+    const qint64 rest = m_millionths % denominator;
+    qint64 wholePart = 0;
+    qint64 restPart = 0;
+    qint64 result = 0;
+    if (qMulOverflow(whole, numerator, &wholePart) || qMulOverflow(rest, numerator, &restPart) ||
+        qAddOverflow(wholePart, divideRounded(restPart, denominator), &result)) {
+        throw Error(QStringLiteral("The amount %1 is too large.").arg(format(2)));
+    }
+    return fromMillionths(result);
 }
 
 QString ExactDecimal::format(int decimals, int width, bool zeroPad) const

@@ -37,7 +37,8 @@ public:
     {
         return fromMillionths(m_millionths < 0 ? -m_millionths : m_millionths);
     }
-    // value * numerator / denominator, rounded to the nearest millionth (halves away from zero).
+    // value * numerator / denominator, rounded to the nearest millionth (halves away from
+    // zero); denominator > 0. Throws an Error when the result does not fit.
     ExactDecimal scaled(qint64 numerator, qint64 denominator) const;
 
     auto operator<=>(const ExactDecimal&) const = default;

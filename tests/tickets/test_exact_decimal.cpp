@@ -76,10 +76,19 @@ TEST(ExactDecimal, TaxAndTotalAreExactTenthsOfThePrice)
     const Case cases[] = {
         {"50.00", "05.00", "55.00"}, {"50.05", "05.01", "55.06"}, {"0.15", "00.02", "00.17"},
         {"19.99", "02.00", "21.99"}, {"-10", "-1.00", "-11.00"},
+        // The largest price there is: eleven tenths of it still come out exact.
+        {"999999999999.99", "100000000000.00", "1099999999999.99"},
+        {"-999999999999.99", "-100000000000.00", "-1099999999999.99"},
     };
     for (const Case& c : cases) {
         const ExactDecimal price = number(c.price);
         EXPECT_EQ(price.scaled(1, 10).format(2, 5, true), QString::fromLatin1(c.gst)) << c.price;
         EXPECT_EQ(price.scaled(11, 10).format(2, 5, true), QString::fromLatin1(c.total)) << c.price;
     }
+}
+
+TEST(ExactDecimal, AScaleBeyondTheRangeIsAnErrorNotAWrongAmount)
+{
+    EXPECT_THROW(number("999999999999").scaled(1000, 1), kv::Error);
+    EXPECT_EQ(number("9").scaled(1000, 1).format(0), QStringLiteral("9000"));
 }
