@@ -31,6 +31,18 @@ QList<QByteArrayView> split(QByteArrayView line, char separator)
     return fields;
 }
 
+// The widest text column the server has.
+constexpr int MaxWidth = 10'485'760;
+
+bool isWidth(const QString& text)
+{
+    if (!allDigits(text) || text.size() > 8) {
+        return false;
+    }
+    const int width = text.toInt();
+    return width >= 1 && width <= MaxWidth;
+}
+
 } // namespace
 
 BackupHeader::BackupHeader(std::vector<BackupColumn> columns, char separator)
@@ -90,10 +102,11 @@ BackupHeader BackupHeader::parse(QByteArrayView columnLine, QByteArrayView typeL
         column.typeCode = i < codes.size() ? DecodeWindows1252(codes.at(i)) : QString();
         column.kind = KindOf(column.typeCode);
         if (column.kind == BackupColumnKind::Character && !column.typeCode.isEmpty() &&
-            !allDigits(column.typeCode)) {
+            !isWidth(column.typeCode)) {
             throw Error(QStringLiteral("The second line of the file gives \"%1\" as the width of "
-                                       "column \"%2\"; a width must be digits.")
-                            .arg(column.typeCode, column.name));
+                                       "column \"%2\"; a width is a whole number from 1 to %3.")
+                            .arg(column.typeCode, column.name)
+                            .arg(MaxWidth));
         }
         columns.push_back(std::move(column));
     }
@@ -144,7 +157,7 @@ QString BackupHeader::ServerTypeFor(const BackupColumn& column)
     if (column.typeCode.isEmpty()) {
         return QStringLiteral("character varying");
     }
-    if (!allDigits(column.typeCode)) {
+    if (!isWidth(column.typeCode)) {
         throw Error(QStringLiteral("\"%1\" is not a width.").arg(column.typeCode));
     }
     return QStringLiteral("character varying(%1)").arg(column.typeCode);

@@ -10,7 +10,9 @@ namespace {
 constexpr qint64 ReadChunk = 1024 * 1024;
 }
 
-BackupLineReader::BackupLineReader(QIODevice& device) : m_device(device) {}
+BackupLineReader::BackupLineReader(QIODevice& device, qsizetype maxLineBytes)
+    : m_device(device), m_maxLineBytes(maxLineBytes)
+{}
 
 bool BackupLineReader::fill()
 {
@@ -50,6 +52,12 @@ bool BackupLineReader::next(QByteArrayView& line, bool& terminated)
             return true;
         }
         const qsizetype scanned = m_buffer.size() - m_position;
+        if (scanned > m_maxLineBytes) {
+            throw Error(QStringLiteral("Line %1 of the file is longer than %2 bytes; it is not a "
+                                       "backup file or it is damaged.")
+                            .arg(m_lineNumber + 1)
+                            .arg(m_maxLineBytes));
+        }
         if (!fill()) {
             break;
         }

@@ -12,10 +12,15 @@ namespace kv {
 class BackupLineReader final
 {
 public:
-    explicit BackupLineReader(QIODevice& device);
+    // Far above any row this program writes; a file with longer lines is not a
+    // backup, and reading on would hold all of it in memory.
+    static constexpr qsizetype DefaultMaxLineBytes = 256 * 1024 * 1024;
+
+    explicit BackupLineReader(QIODevice& device, qsizetype maxLineBytes = DefaultMaxLineBytes);
 
     // The next line, valid until the following call; false at the end of the
-    // file. terminated is false for a last line the file ends inside.
+    // file. terminated is false for a last line the file ends inside. A line
+    // longer than the limit throws kv::Error.
     bool next(QByteArrayView& line, bool& terminated);
 
     qint64 lineNumber() const { return m_lineNumber; } // of the line last returned, 1-based
@@ -25,6 +30,7 @@ private:
     bool fill();
 
     QIODevice& m_device;
+    qsizetype m_maxLineBytes;
     QByteArray m_buffer;
     qsizetype m_position = 0;
     qint64 m_lineNumber = 0;

@@ -97,6 +97,9 @@ TEST(BackupFormat, DamagedHeadersAreRefused)
     }
     const std::pair<QByteArray, QByteArray> cases[] = {{vt("NAME|"), vt("2); DROP TABLE x; --")},
                                                        {vt("NAME|"), vt("20 ")},
+                                                       {vt("NAME|"), vt("0")},
+                                                       {vt("NAME|"), vt("10485761")},
+                                                       {vt("NAME|"), vt("99999999999999999999")},
                                                        {vt("|NAME|"), vt("20")},
                                                        {QByteArray(), QByteArray()},
                                                        {many, QByteArray()}};
@@ -209,6 +212,26 @@ TEST(BackupFormat, LineReaderSplitsLinesAndSeesAnUnfinishedLastLine)
     EXPECT_FALSE(reader.next(line, terminated));
     EXPECT_EQ(reader.lineNumber(), 5);
     EXPECT_EQ(reader.bytesRead(), data.size());
+}
+
+TEST(BackupFormat, LineReaderRefusesALineLongerThanItsLimit)
+{
+    // A file with no line ends at all must not be read into memory whole.
+    QByteArray data = "short\n" + QByteArray(5 * 1024 * 1024, 'x');
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    BackupLineReader reader(buffer, 2 * 1024 * 1024);
+    QByteArrayView line;
+    bool terminated = false;
+    ASSERT_TRUE(reader.next(line, terminated));
+    EXPECT_EQ(line.toByteArray(), "short");
+    try {
+        reader.next(line, terminated);
+        ADD_FAILURE() << "a 5 MB line was read";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Line 2 of the file is longer")))
+            << error.message().toStdString();
+    }
 }
 
 } // namespace
