@@ -1,7 +1,6 @@
 #include "report_rows.h"
 
 #include "db/database.h"
-#include "db/db_error.h"
 #include "db/live_connection.h"
 
 #include <QSqlError>
@@ -10,7 +9,8 @@ namespace kv {
 
 ReportRows::ReportRows(Database& db, const QString& statement, const QVariantList& values,
                        ReportProgress progress)
-    : m_query(LiveConnection::ready(db.connectionName())), m_progress(std::move(progress))
+    : m_connectionName(db.connectionName()), m_query(LiveConnection::ready(m_connectionName)),
+      m_progress(std::move(progress))
 {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(statement)) {
@@ -28,7 +28,8 @@ bool ReportRows::next()
 {
     if (!m_query.next()) {
         if (m_query.lastError().isValid()) {
-            throw DbError::fromSqlError(m_query.lastError());
+            // A server lost halfway through the rows is reported as such, not in driver words.
+            LiveConnection::raise(m_connectionName, m_query.lastError());
         }
         return false;
     }
@@ -43,10 +44,6 @@ QString ReportRows::text(int field) const
 {
     return m_query.value(field).toString();
 }
-
-} // namespace kv
-
-namespace kv {
 
 int ReportRows::integer(int field) const
 {

@@ -28,6 +28,7 @@ public:
     static constexpr int ProgressStep = 2000;
 
 private:
+    QString m_connectionName;
     QSqlQuery m_query;
     ReportProgress m_progress;
     int m_read = 0;

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "registers/trucks_window.h"
+#include "reports/report_rows.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/scripted_presenter.h"
@@ -210,6 +211,29 @@ TEST_F(ServerRestart, AConnectionEndedDuringAStatementIsReportedAndTheNextOneRec
         EXPECT_NE(backendPid(), before);
     }
     EXPECT_EQ(storedNotes().size(), 2);
+}
+
+// A report whose connection the server ends while the rows are read is
+// reported plainly too, and the next report runs.
+TEST_F(ServerRestart, AReportCutOffWhileReadingIsReportedPlainly)
+{
+    const QString statement =
+        QStringLiteral("SELECT g, CASE WHEN g = ? THEN pg_terminate_backend(pg_backend_pid()) END "
+                       "FROM generate_series(1, 200000) AS g");
+    int read = 0;
+    ExpectLost([&] {
+        ReportRows rows(*m_db, statement, {150000});
+        while (rows.next()) {
+            ++read;
+        }
+    });
+    EXPECT_LT(read, 150000);
+    ReportRows rows(*m_db, statement, {0});
+    read = 0;
+    while (rows.next()) {
+        ++read;
+    }
+    EXPECT_EQ(read, 200000);
 }
 
 // A server error that is not a lost connection keeps the server's own text
