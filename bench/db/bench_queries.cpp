@@ -2,10 +2,10 @@
 // generated on first use and kept on the server for later runs.
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
 //   KELVAMORAN_BENCH_SIZES  comma-separated ticket counts, default 10000,100000,1000000
+#include "bench_server.h"
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/query_builders.h"
-#include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "site_generator.h"
 
@@ -17,20 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString environment(const char* bench, const char* test)
-{
-    const QString value = qEnvironmentVariable(bench);
-    return value.isEmpty() ? qEnvironmentVariable(test) : value;
-}
-
-kv::ConnectionParameters server(const QString& database)
-{
-    return {environment("KELVAMORAN_BENCH_PGHOST", "KELVAMORAN_TEST_PGHOST"),
-            environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
-            environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
-            environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
-}
 
 int ticketCount(kv::Database& db)
 {
@@ -57,18 +43,14 @@ std::unique_ptr<Site> prepareSite(int tickets)
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
     bool ready = false;
     try {
-        site->db->open(server(name));
+        site->db->open(kvbench::BenchServer(name));
         ready = ticketCount(*site->db) == tickets;
     } catch (const kv::DbError&) {
     }
     if (!ready) {
         site->db->close();
-        kv::Database admin(QStringLiteral("bench_admin"));
-        admin.open(server(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                          .arg(kv::QuoteIdentifier(name)));
-        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
-        site->db->open(server(name));
+        kvbench::RecreateDatabase(name);
+        site->db->open(kvbench::BenchServer(name));
         QElapsedTimer timer;
         timer.start();
         kv::CreateSchema(*site->db);
@@ -154,7 +136,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (server(QString()).host.isEmpty()) {
+    if (kvbench::BenchServer(QString()).host.isEmpty()) {
         std::fprintf(stderr,
                      "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see bench/db/run.sh)\n");
         return 2;

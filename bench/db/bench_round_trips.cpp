@@ -5,6 +5,7 @@
 //   KELVAMORAN_BENCH_ROUNDS  how many of each (default 500)
 // Prints one line per operation: the round trips of its first run (which may
 // prepare statements), the round trips per run after that, and the mean time.
+#include "bench_server.h"
 #include "db/database.h"
 #include "db/query_builders.h"
 #include "db/quote_identifier.h"
@@ -20,20 +21,6 @@
 #include <functional>
 
 namespace {
-
-QString environment(const char* bench, const char* test)
-{
-    const QString value = qEnvironmentVariable(bench);
-    return value.isEmpty() ? qEnvironmentVariable(test) : value;
-}
-
-kv::ConnectionParameters server(const QString& database)
-{
-    return {environment("KELVAMORAN_BENCH_PGHOST", "KELVAMORAN_TEST_PGHOST"),
-            environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
-            environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
-            environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
-}
 
 void measure(const char* name, kvbench::RoundTripProxy& proxy, int rounds,
              const std::function<void(int)>& operation)
@@ -59,7 +46,7 @@ void measure(const char* name, kvbench::RoundTripProxy& proxy, int rounds,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const kv::ConnectionParameters direct = server(QStringLiteral("postgres"));
+    const kv::ConnectionParameters direct = kvbench::BenchServer(QStringLiteral("postgres"));
     if (direct.host.isEmpty()) {
         std::fprintf(stderr,
                      "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see bench/db/run.sh)\n");
@@ -79,12 +66,12 @@ int main(int argc, char** argv)
         }
         {
             kv::Database filler(QStringLiteral("bench_fill"));
-            filler.open(server(name));
+            filler.open(kvbench::BenchServer(name));
             kv::CreateSchema(filler);
             kvbench::FillSite(filler, {10000});
         }
         kvbench::RoundTripProxy proxy(direct.host.toStdString(), direct.port);
-        kv::ConnectionParameters relayed = server(name);
+        kv::ConnectionParameters relayed = kvbench::BenchServer(name);
         relayed.host = QStringLiteral("127.0.0.1");
         relayed.port = proxy.port();
         kv::Database db(QStringLiteral("bench_relayed"));

@@ -5,6 +5,7 @@
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
 //   KELVAMORAN_BENCH_TICKETS  ticket count, default 1000000
 #include "bench_main.h"
+#include "bench_server.h"
 #include "config/settings.h"
 #include "db/database.h"
 #include "db/db_error.h"
@@ -20,20 +21,6 @@
 #include <memory>
 
 namespace {
-
-QString environment(const char* bench, const char* test)
-{
-    const QString value = qEnvironmentVariable(bench);
-    return value.isEmpty() ? qEnvironmentVariable(test) : value;
-}
-
-kv::ConnectionParameters server(const QString& database)
-{
-    return {environment("KELVAMORAN_BENCH_PGHOST", "KELVAMORAN_TEST_PGHOST"),
-            environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
-            environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
-            environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
-}
 
 // The goods report's messages about open tickets, counted instead of shown.
 class CountingPresenter final : public kv::Presenter
@@ -68,18 +55,14 @@ std::unique_ptr<Site> prepareSite(int tickets)
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_reports"));
     bool ready = false;
     try {
-        site->db->open(server(name));
+        site->db->open(kvbench::BenchServer(name));
         ready = ticketCount(*site->db) == tickets;
     } catch (const kv::DbError&) {
     }
     if (!ready) {
         site->db->close();
-        kv::Database admin(QStringLiteral("bench_admin"));
-        admin.open(server(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                          .arg(kv::QuoteIdentifier(name)));
-        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
-        site->db->open(server(name));
+        kvbench::RecreateDatabase(name);
+        site->db->open(kvbench::BenchServer(name));
         QElapsedTimer timer;
         timer.start();
         kv::CreateSchema(*site->db);

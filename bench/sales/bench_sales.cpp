@@ -8,9 +8,9 @@
 //                                      with 1,000 items and 27 keys in two categories
 // The database "kvbench_sales" is made afresh on each run.
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
+#include "bench_server.h"
 #include "config/settings.h"
 #include "db/database.h"
-#include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "sales/hotkey_select_window.h"
 #include "sales/hotkey_table.h"
@@ -25,33 +25,13 @@
 
 namespace {
 
-QString environment(const char* bench, const char* test)
-{
-    const QString value = qEnvironmentVariable(bench);
-    return value.isEmpty() ? qEnvironmentVariable(test) : value;
-}
-
-kv::ConnectionParameters server(const QString& database)
-{
-    return {environment("KELVAMORAN_BENCH_PGHOST", "KELVAMORAN_TEST_PGHOST"),
-            environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
-            environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
-            environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
-}
-
 // 1,000 items with three prices each; keys 1..27 of categories 1 and 2 hold items.
 std::unique_ptr<kv::Database> prepareShop()
 {
     const QString name = QStringLiteral("kvbench_sales");
-    {
-        kv::Database admin(QStringLiteral("bench_admin"));
-        admin.open(server(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                          .arg(kv::QuoteIdentifier(name)));
-        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
-    }
+    kvbench::RecreateDatabase(name);
     auto db = std::make_unique<kv::Database>(QStringLiteral("bench_sales"));
-    db->open(server(name));
+    db->open(kvbench::BenchServer(name));
     kv::CreateSchema(*db);
     db->execute(QStringLiteral(
         R"(INSERT INTO "Items" ("Name", "Price 1 Desc", "Price 1 Price", "Price 2 Desc",
