@@ -4,27 +4,16 @@
 //   KELVAMORAN_BENCH_SIZES  comma-separated ticket counts, default 10000,100000,1000000
 #include "bench_server.h"
 #include "db/database.h"
-#include "db/db_error.h"
 #include "db/query_builders.h"
-#include "db/schema.h"
 #include "site_generator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
-
-int ticketCount(kv::Database& db)
-{
-    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
-    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
-    count.open();
-    return count.value(QStringLiteral("n")).toInt();
-}
 
 struct Site
 {
@@ -41,22 +30,7 @@ std::unique_ptr<Site> prepareSite(int tickets)
     auto site = std::make_unique<Site>();
     site->tickets = tickets;
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
-    bool ready = false;
-    try {
-        site->db->open(kvbench::BenchServer(name));
-        ready = ticketCount(*site->db) == tickets;
-    } catch (const kv::DbError&) {
-    }
-    if (!ready) {
-        site->db->close();
-        kvbench::RecreateDatabase(name);
-        site->db->open(kvbench::BenchServer(name));
-        QElapsedTimer timer;
-        timer.start();
-        kv::CreateSchema(*site->db);
-        kvbench::FillSite(*site->db, {tickets});
-        std::fprintf(stderr, "generated %d tickets in %.1f s\n", tickets, timer.elapsed() / 1000.0);
-    }
+    kvbench::OpenSite(*site->db, name, {tickets});
     kv::SqlQuery& trucks = site->db->tbTrucks();
     kv::BuildRangeQuery(trucks, QStringLiteral("Trucks"), QStringLiteral("REGO"), {},
                         QStringLiteral("ZZZZZZZZ"), {}, {});

@@ -5,19 +5,14 @@
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
 //   KELVAMORAN_BENCH_TICKETS  ticket count, default 1000000
 #include "bench_main.h"
-#include "bench_server.h"
 #include "config/settings.h"
 #include "db/database.h"
-#include "db/db_error.h"
 #include "db/quote_identifier.h"
-#include "db/schema.h"
 #include "reports/report_builders.h"
 #include "reports/report_rows.h"
 #include "site_generator.h"
 #include "ui/presenter.h"
 
-#include <QElapsedTimer>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -41,34 +36,13 @@ struct Site
     kv::ReportRequest tenth;
 };
 
-int ticketCount(kv::Database& db)
-{
-    kv::ReportRows rows(db, QStringLiteral("SELECT count(*) FROM \"Tickets\""), {});
-    return rows.next() ? rows.text(0).toInt() : 0;
-}
-
 std::unique_ptr<Site> prepareSite(int tickets)
 {
     const QString name = QStringLiteral("kvbench_reports_%1").arg(tickets);
     auto site = std::make_unique<Site>();
     site->tickets = tickets;
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_reports"));
-    bool ready = false;
-    try {
-        site->db->open(kvbench::BenchServer(name));
-        ready = ticketCount(*site->db) == tickets;
-    } catch (const kv::DbError&) {
-    }
-    if (!ready) {
-        site->db->close();
-        kvbench::RecreateDatabase(name);
-        site->db->open(kvbench::BenchServer(name));
-        QElapsedTimer timer;
-        timer.start();
-        kv::CreateSchema(*site->db);
-        kvbench::FillSite(*site->db, {tickets, 5000, 200, 300});
-        std::fprintf(stderr, "generated %d tickets in %.1f s\n", tickets, timer.elapsed() / 1000.0);
-    }
+    kvbench::OpenSite(*site->db, name, {tickets, 5000, 200, 300});
     const auto date = [](const QString& yyyymmdd) {
         return QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd"));
     };

@@ -3,11 +3,10 @@
 // on first use and kept on the server for later runs.
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see run.sh)
 //   KELVAMORAN_BENCH_SIZES  comma-separated ticket counts, default 10000,100000,1000000
+#include "bench_server.h"
 #include "config/settings.h"
 #include "db/database.h"
-#include "db/db_error.h"
 #include "db/quote_identifier.h"
-#include "db/schema.h"
 #include "db/sql_query.h"
 #include "reports/printer_canvas.h"
 #include "site_generator.h"
@@ -16,7 +15,6 @@
 #include "tickets/ticket_printout.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -25,22 +23,6 @@
 #include <vector>
 
 namespace {
-
-kv::ConnectionParameters server(const QString& database)
-{
-    return {qEnvironmentVariable("KELVAMORAN_BENCH_PGHOST"),
-            qEnvironmentVariable("KELVAMORAN_BENCH_PGPORT").toInt(), database,
-            qEnvironmentVariable("KELVAMORAN_BENCH_PGUSER"),
-            qEnvironmentVariable("KELVAMORAN_BENCH_PGPASSWORD")};
-}
-
-int ticketCount(kv::Database& db)
-{
-    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
-    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
-    count.open();
-    return count.value(QStringLiteral("n")).toInt();
-}
 
 // Resident memory of this process in kB, from /proc.
 long residentKb()
@@ -69,23 +51,7 @@ std::unique_ptr<Site> prepareSite(int tickets)
     auto site = std::make_unique<Site>();
     site->tickets = tickets;
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
-    bool ready = false;
-    try {
-        site->db->open(server(name));
-        ready = ticketCount(*site->db) == tickets;
-    } catch (const kv::DbError&) {
-    }
-    if (!ready) {
-        site->db->close();
-        kv::Database admin(QStringLiteral("bench_admin"));
-        admin.open(server(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                          .arg(kv::QuoteIdentifier(name)));
-        admin.execute(QStringLiteral("CREATE DATABASE ") + kv::QuoteIdentifier(name));
-        site->db->open(server(name));
-        kv::CreateSchema(*site->db);
-        kvbench::FillSite(*site->db, {tickets});
-    }
+    kvbench::OpenSite(*site->db, name, {tickets});
     return site;
 }
 
@@ -185,7 +151,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (server(QString()).host.isEmpty()) {
+    if (kvbench::BenchServer(QString()).host.isEmpty()) {
         std::fprintf(stderr, "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see run.sh)\n");
         return 2;
     }

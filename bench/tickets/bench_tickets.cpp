@@ -8,10 +8,8 @@
 #include "config/settings.h"
 #include "core/shared_state.h"
 #include "db/database.h"
-#include "db/db_error.h"
 #include "db/query_builders.h"
 #include "db/quote_identifier.h"
-#include "db/schema.h"
 #include "site_generator.h"
 #include "tickets/ticket_columns.h"
 #include "tickets/ticket_lookups.h"
@@ -19,7 +17,6 @@
 #include "tickets/ticket_store.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,14 +27,6 @@
 #include <optional>
 
 namespace {
-
-int ticketCount(kv::Database& db)
-{
-    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
-    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
-    count.open();
-    return count.value(QStringLiteral("n")).toInt();
-}
 
 struct Site
 {
@@ -55,22 +44,7 @@ std::unique_ptr<Site> prepareSite(int tickets)
     auto site = std::make_unique<Site>();
     site->tickets = tickets;
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
-    bool ready = false;
-    try {
-        site->db->open(kvbench::BenchServer(name));
-        ready = ticketCount(*site->db) >= tickets;
-    } catch (const kv::DbError&) {
-    }
-    if (!ready) {
-        site->db->close();
-        kvbench::RecreateDatabase(name);
-        site->db->open(kvbench::BenchServer(name));
-        QElapsedTimer timer;
-        timer.start();
-        kv::CreateSchema(*site->db);
-        kvbench::FillSite(*site->db, {tickets});
-        std::fprintf(stderr, "generated %d tickets in %.1f s\n", tickets, timer.elapsed() / 1000.0);
-    }
+    kvbench::OpenSite(*site->db, name, {tickets}, true);
     // The generated site uses every six-digit number up to its size; a site
     // that still issues tickets has room left. Numbers from 900000 move out of
     // the numbered range ("A00000"...), so the table keeps its size.

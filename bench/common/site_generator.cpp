@@ -1,8 +1,14 @@
 #include "site_generator.h"
 
+#include "bench_server.h"
 #include "db/database.h"
+#include "db/db_error.h"
+#include "db/schema.h"
+#include "db/sql_query.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <cstdio>
 
 namespace kvbench {
 
@@ -11,7 +17,38 @@ namespace {
 constexpr int TicketsPerDay = 200;
 const QDate LastDay(2026, 12, 31);
 
+int ticketCount(kv::Database& db)
+{
+    kv::SqlQuery count(db.connectionName(), QStringLiteral("count"));
+    count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
+    count.open();
+    return count.value(QStringLiteral("n")).toInt();
+}
+
 } // namespace
+
+void OpenSite(kv::Database& db, const QString& name, const SiteSize& size, bool atLeast)
+{
+    bool ready = false;
+    try {
+        db.open(BenchServer(name));
+        const int tickets = ticketCount(db);
+        ready = atLeast ? tickets >= size.tickets : tickets == size.tickets;
+    } catch (const kv::DbError&) {
+    }
+    if (ready) {
+        return;
+    }
+    db.close();
+    RecreateDatabase(name);
+    db.open(BenchServer(name));
+    QElapsedTimer timer;
+    timer.start();
+    kv::CreateSchema(db);
+    FillSite(db, size);
+    std::fprintf(stderr, "generated %d tickets in %.1f s\n", size.tickets,
+                 static_cast<double>(timer.elapsed()) / 1000.0);
+}
 
 QString TicketDate(int n, int total)
 {

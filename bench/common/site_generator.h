@@ -24,6 +24,11 @@ struct SiteSize
 // (INSERT ... SELECT over generate_series), so a million tickets take seconds.
 void FillSite(kv::Database& db, const SiteSize& size);
 
+// Opens db on the benchmark server's database of this name. When the database is
+// missing or holds another number of tickets (fewer, with atLeast), it is made
+// afresh and filled first, which is said on stderr with the time it took.
+void OpenSite(kv::Database& db, const QString& name, const SiteSize& size, bool atLeast = false);
+
 // The "yyyymmdd" date of ticket number n (1-based) of a site with total tickets.
 QString TicketDate(int n, int total);
 
