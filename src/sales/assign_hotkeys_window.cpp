@@ -4,15 +4,13 @@
 #include "config/settings.h"
 #include "hotkey_colors.h"
 #include "hotkey_grid.h"
+#include "hotkey_window_layout.h"
 #include "select_item_window.h"
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
 
 #include <QColorDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -43,28 +41,7 @@ TfmAssignHotkeys::TfmAssignHotkeys(Database& database, QWidget* parent)
     exit->setObjectName(QStringLiteral("btExit"));
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
-    // The keys fill the width of the screen; the buttons take the rows below them.
-    QFont large(QStringLiteral("Arial"));
-    large.setPointSizeF(10 * ScreenScale);
-    large.setBold(true);
-    auto* buttons = new QGridLayout;
-    for (int i = 1; i <= CategoryButtons::Count; ++i) {
-        buttons->addWidget(&m_categories->button(i), 0, i - 1);
-    }
-    buttons->addWidget(&m_categories->btSet(), 1, 0, 1, 2);
-    buttons->addWidget(blank, 1, 2, 1, 2);
-    buttons->addWidget(clearAll, 1, 4, 1, 2);
-    buttons->addWidget(exit, 1, 8, 1, 2);
-    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        button->setFont(large);
-        button->setMinimumHeight(static_cast<int>(36 * ScreenScale));
-        button->setAutoDefault(false);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 4);
-    layout->addWidget(m_keys, 0, Qt::AlignTop | Qt::AlignLeft);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    LayOutHotkeyWindow(*this, *m_keys, *m_categories, {{blank, 2}, {clearAll, 4}, {exit, 8}}, 10);
 }
 
 void TfmAssignHotkeys::showEvent(QShowEvent* event)

@@ -3,13 +3,12 @@
 #include "category_buttons.h"
 #include "checkout_window.h"
 #include "hotkey_grid.h"
+#include "hotkey_window_layout.h"
 #include "price_choice.h"
 #include "select_price_window.h"
 #include "ui/screen_scale.h"
 
-#include <QGridLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kv {
 
@@ -37,27 +36,7 @@ TfmHotkeySelect::TfmHotkeySelect(Database& database, SaleLineTable& sale, QWidge
     checkout->setObjectName(QStringLiteral("xpButton2"));
     connect(checkout, &QPushButton::clicked, this, &TfmHotkeySelect::xpButton2Click);
 
-    QFont large(QStringLiteral("Arial"));
-    large.setPointSizeF(11 * ScreenScale);
-    large.setBold(true);
-    // The keys fill the width of the screen; the buttons take the rows below them.
-    auto* buttons = new QGridLayout;
-    for (int i = 1; i <= CategoryButtons::Count; ++i) {
-        buttons->addWidget(&m_categories->button(i), 0, i - 1);
-    }
-    buttons->addWidget(&m_categories->btSet(), 1, 0, 1, 2);
-    buttons->addWidget(checkout, 1, 6, 1, 2);
-    buttons->addWidget(close, 1, 8, 1, 2);
-    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        button->setFont(large);
-        button->setMinimumHeight(static_cast<int>(36 * ScreenScale));
-        button->setAutoDefault(false);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 4);
-    layout->addWidget(m_keys, 0, Qt::AlignTop | Qt::AlignLeft);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    LayOutHotkeyWindow(*this, *m_keys, *m_categories, {{checkout, 6}, {close, 8}}, 11);
 }
 
 void TfmHotkeySelect::showEvent(QShowEvent* event)
