@@ -104,13 +104,6 @@ void SetComboItems(QComboBox& combo, const QStringList& items)
     SetComboText(combo, text);
 }
 
-void DisconnectControls(QWidget& window)
-{
-    for (QObject* control : window.findChildren<QObject*>()) {
-        control->disconnect(&window);
-    }
-}
-
 void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,
                           std::initializer_list<QPushButton*> buttons, QTableView* grid)
 {

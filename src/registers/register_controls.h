@@ -42,10 +42,6 @@ void SetComboText(QComboBox& combo, const QString& text);
 // Replaces the list and keeps the text the box shows; silent as well.
 void SetComboItems(QComboBox& combo, const QStringList& items);
 
-// Called first in a window's destructor: its members are gone before its
-// controls, which may still signal while they are torn down.
-void DisconnectControls(QWidget& window);
-
 // Places the labelled boxes beside the buttons, with the grid filling the rest.
 void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,
                           std::initializer_list<QPushButton*> buttons, QTableView* grid);

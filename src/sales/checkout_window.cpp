@@ -8,6 +8,7 @@
 #include "db/sql_query.h"
 #include "money.h"
 #include "sale_lines.h"
+#include "ui/disconnect_controls.h"
 #include "ui/edit_align.h"
 #include "ui/presenter.h"
 
@@ -85,6 +86,11 @@ TfmCheckout::TfmCheckout(Database& database, SaleLineTable& sale, QWidget* paren
     // No customer until one is picked.
     m_cbClientName->setCurrentIndex(-1);
     fillFromSale();
+}
+
+TfmCheckout::~TfmCheckout()
+{
+    DisconnectControls(*this);
 }
 
 void TfmCheckout::buildControls()

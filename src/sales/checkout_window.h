@@ -26,6 +26,9 @@ public:
     static constexpr int GridLines = 100;
 
     TfmCheckout(Database& database, SaleLineTable& sale, QWidget* parent = nullptr);
+    ~TfmCheckout() override;
+    TfmCheckout(const TfmCheckout&) = delete;
+    TfmCheckout& operator=(const TfmCheckout&) = delete;
 
     // The caption of the last payment button pressed.
     const QString& PaymentType() const { return m_PaymentType; }

@@ -3,6 +3,7 @@
 #include "registers/register_controls.h"
 #include "ticket_kinds.h"
 #include "ticket_store.h"
+#include "ui/disconnect_controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

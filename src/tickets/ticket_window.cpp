@@ -14,6 +14,7 @@
 #include "ticket_kinds.h"
 #include "ticket_rules.h"
 #include "ticket_selection_window.h"
+#include "ui/disconnect_controls.h"
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
 #include "upper_case_validator.h"

@@ -222,7 +222,7 @@ TEST_F(TableBackup, TruncatedOrDamagedFileLeavesTheTableAsItWas)
          "Line 5 of the file: invalid input syntax for type numeric: \"forty\""},
         {"a width that is not digits", "Clients",
          [](QByteArray f) { return f.replace("\r\n40\x0B", "\r\n40);DROP TABLE \"Tickets\"\x0B"); },
-         "a width must be digits"},
+         "a width is a whole number from 1 to 10485760"},
         {"no columns", "Clients", [](QByteArray) { return QByteArray("\r\n\r\n"); },
          "names no columns"},
     };
