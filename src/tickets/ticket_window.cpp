@@ -259,6 +259,12 @@ void TfmTicket::FormCreate()
 {
     DriverCodeEntered = false;
     ScaleFormToScreen(*this);
+    // The buttons' minimum width must still hold their captions in the scaled font.
+    for (QPushButton* button :
+         {m_xpButton1, m_btPrintTicket, m_btTareOnly, m_btGrossOnly, m_btCycleWeigh,
+          m_btReprintTicket, m_btCancelTicket, m_btClear, m_btExit}) {
+        button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
     m_scaleNumber = 1;
     m_ticketMode = NewTicketMode;

@@ -14,6 +14,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -101,6 +102,20 @@ TEST(AcceptChecks, FirstFailingCheckInOrder)
         EXPECT_EQ(AcceptProblem(form, c.liveToTare, c.direction, settings),
                   QLatin1String(c.message))
             << c.gross << " / " << c.tare;
+    }
+}
+
+TEST_F(TicketOperator, EveryButtonCaptionFitsEvenInTheSmallestWindow)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    window.showNormal();
+    window.resize(window.minimumSizeHint());
+    QApplication::processEvents();
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
     }
 }
 
