@@ -2,6 +2,8 @@
 
 #include "db/quote_identifier.h"
 
+#include <cstdio>
+
 namespace kvbench {
 
 namespace {
@@ -20,6 +22,15 @@ kv::ConnectionParameters BenchServer(const QString& database)
             environment("KELVAMORAN_BENCH_PGPORT", "KELVAMORAN_TEST_PGPORT").toInt(), database,
             environment("KELVAMORAN_BENCH_PGUSER", "KELVAMORAN_TEST_PGUSER"),
             environment("KELVAMORAN_BENCH_PGPASSWORD", "KELVAMORAN_TEST_PGPASSWORD")};
+}
+
+bool BenchServerGiven(const char* runScript)
+{
+    if (!BenchServer(QString()).host.isEmpty()) {
+        return true;
+    }
+    std::fprintf(stderr, "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see %s)\n", runScript);
+    return false;
 }
 
 void RecreateDatabase(const QString& name)

@@ -11,6 +11,10 @@ namespace kvbench {
 // neither is set.
 kv::ConnectionParameters BenchServer(const QString& database);
 
+// Whether a server was given; if not, says on stderr how to give one (runScript
+// names the script that starts a cluster for the benchmark).
+bool BenchServerGiven(const char* runScript);
+
 // Drops the database (closing its sessions) and creates it empty.
 void RecreateDatabase(const QString& name);
 

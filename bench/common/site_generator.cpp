@@ -27,6 +27,19 @@ int ticketCount(kv::Database& db)
 
 } // namespace
 
+std::vector<int> SiteSizes(const char* defaults)
+{
+    QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
+    if (sizes.isEmpty()) {
+        sizes = QString::fromLatin1(defaults);
+    }
+    std::vector<int> counts;
+    for (const QString& size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        counts.push_back(size.toInt());
+    }
+    return counts;
+}
+
 void OpenSite(kv::Database& db, const QString& name, const SiteSize& size, bool atLeast)
 {
     bool ready = false;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
 
 namespace kv {
 class Database;
@@ -28,6 +32,26 @@ void FillSite(kv::Database& db, const SiteSize& size);
 // missing or holds another number of tickets (fewer, with atLeast), it is made
 // afresh and filled first, which is said on stderr with the time it took.
 void OpenSite(kv::Database& db, const QString& name, const SiteSize& size, bool atLeast = false);
+
+// The ticket counts in KELVAMORAN_BENCH_SIZES (comma-separated), else in defaults.
+std::vector<int> SiteSizes(const char* defaults);
+
+// One site per size of SiteSizes(defaults), made by prepare(size); none, with the
+// reason on stderr, when one of them cannot be made.
+template <typename Site, typename Prepare>
+std::vector<std::unique_ptr<Site>> PrepareSites(const char* defaults, Prepare prepare)
+{
+    std::vector<std::unique_ptr<Site>> sites;
+    try {
+        for (const int size : SiteSizes(defaults)) {
+            sites.push_back(prepare(size));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        sites.clear();
+    }
+    return sites;
+}
 
 // The "yyyymmdd" date of ticket number n (1-based) of a site with total tickets.
 QString TicketDate(int n, int total);

@@ -46,12 +46,10 @@ void measure(const char* name, kvbench::RoundTripProxy& proxy, int rounds,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const kv::ConnectionParameters direct = kvbench::BenchServer(QStringLiteral("postgres"));
-    if (direct.host.isEmpty()) {
-        std::fprintf(stderr,
-                     "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see bench/db/run.sh)\n");
+    if (!kvbench::BenchServerGiven("bench/db/run.sh")) {
         return 2;
     }
+    const kv::ConnectionParameters direct = kvbench::BenchServer(QStringLiteral("postgres"));
     const int rounds = qEnvironmentVariableIsSet("KELVAMORAN_BENCH_ROUNDS")
                            ? qEnvironmentVariableIntValue("KELVAMORAN_BENCH_ROUNDS")
                            : 500;

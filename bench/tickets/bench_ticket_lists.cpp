@@ -151,21 +151,12 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (kvbench::BenchServer(QString()).host.isEmpty()) {
-        std::fprintf(stderr, "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see run.sh)\n");
+    if (!kvbench::BenchServerGiven("run.sh")) {
         return 2;
     }
-    QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
-    if (sizes.isEmpty()) {
-        sizes = QStringLiteral("10000,100000,1000000");
-    }
-    std::vector<std::unique_ptr<Site>> sites;
-    try {
-        for (const QString& size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            sites.push_back(prepareSite(size.toInt()));
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    const std::vector<std::unique_ptr<Site>> sites =
+        kvbench::PrepareSites<Site>("10000,100000,1000000", prepareSite);
+    if (sites.empty()) {
         return 1;
     }
     for (const auto& site : sites) {

@@ -197,27 +197,17 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (kvbench::BenchServer(QString()).host.isEmpty()) {
-        std::fprintf(stderr,
-                     "Set KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (see bench/tickets/run.sh)\n");
+    if (!kvbench::BenchServerGiven("bench/tickets/run.sh")) {
         return 2;
-    }
-    QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
-    if (sizes.isEmpty()) {
-        sizes = QStringLiteral("1000000");
     }
     QTemporaryDir start;
     kv::StartDirectory = start.path() + QLatin1Char('/');
     kv::WeightFormat = QStringLiteral("%0.0f");
     kv::Settings.PricingMode = QStringLiteral("PricePerTonne");
     kv::Settings.StockLevelControl = true;
-    std::vector<std::unique_ptr<Site>> sites;
-    try {
-        for (const QString& size : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            sites.push_back(prepareSite(size.toInt()));
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    const std::vector<std::unique_ptr<Site>> sites =
+        kvbench::PrepareSites<Site>("1000000", prepareSite);
+    if (sites.empty()) {
         return 1;
     }
     for (const auto& site : sites) {
