@@ -2,11 +2,11 @@
 
 #include "scale/serial_types.h"
 #include "support/settings_file.h"
+#include "support/wait_until.h"
 #include "ui/presenter.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
@@ -109,20 +109,5 @@ public:
 private:
     QStringList& m_messages;
 };
-
-// Processes events until done() holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(milliseconds)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ::usleep(2000);
-    }
-    return true;
-}
 
 } // namespace kvtest

@@ -3,16 +3,15 @@
 #include "config/settings.h"
 #include "core/shared_state.h"
 #include "reports/printer_canvas.h"
+#include "support/wait_until.h"
 #include "tickets/ticket_selection_window.h"
 #include "tickets/ticket_window.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <unistd.h>
 
 namespace kvtest {
 
@@ -120,16 +119,7 @@ void TicketWindowFixture::seedRegisters()
 
 bool TicketWindowFixture::waitUntil(const std::function<bool()>& done, int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(milliseconds)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ::usleep(2000);
-    }
-    return true;
+    return kvtest::waitUntil(done, milliseconds);
 }
 
 void TicketWindowFixture::showAndActivate(kv::TfmTicket& window)
