@@ -199,9 +199,7 @@ void TfmTicket::buildControls()
     m_btClear = button("Clear", "btClear");
     m_btExit = button("Close", "btExit");
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b :
-         {m_xpButton1, m_btPrintTicket, m_btTareOnly, m_btGrossOnly, m_btCycleWeigh,
-          m_btReprintTicket, m_btCancelTicket, m_btClear, m_btExit}) {
+    for (QPushButton* b : sideButtons()) {
         buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -260,9 +258,7 @@ void TfmTicket::FormCreate()
     DriverCodeEntered = false;
     ScaleFormToScreen(*this);
     // The buttons' minimum width must still hold their captions in the scaled font.
-    for (QPushButton* button :
-         {m_xpButton1, m_btPrintTicket, m_btTareOnly, m_btGrossOnly, m_btCycleWeigh,
-          m_btReprintTicket, m_btCancelTicket, m_btClear, m_btExit}) {
+    for (QPushButton* button : sideButtons()) {
         button->setMinimumWidth(qMax(button->minimumWidth(), button->sizeHint().width()));
     }
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -761,6 +757,12 @@ bool TfmTicket::SaveTicket()
                            .arg(outcome.numberTaken, outcome.ticketNo));
     }
     return true;
+}
+
+std::array<QPushButton*, 9> TfmTicket::sideButtons() const
+{
+    return {m_xpButton1,       m_btPrintTicket,  m_btTareOnly, m_btGrossOnly, m_btCycleWeigh,
+            m_btReprintTicket, m_btCancelTicket, m_btClear,    m_btExit};
 }
 
 void TfmTicket::setButtonsEnabled(bool enabled)

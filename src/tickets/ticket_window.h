@@ -96,6 +96,8 @@ private:
     TicketForm form() const;
     void recomputeNet();
     void setButtonsEnabled(bool enabled);
+    // The column of buttons beside the boxes, top to bottom.
+    std::array<QPushButton*, 9> sideButtons() const;
     void setSingleWeighButtonsVisible(bool visible);
     void resetPriceBoxes();
     void print(const TicketPrintout& printout);
