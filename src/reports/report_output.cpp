@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -66,10 +65,20 @@ void writeRows(const ReportDocument& document)
 }
 
 // A figure as the reports write it: digits with an optional minus and decimals.
-bool plainNumber(const QString& text)
+// Checked by hand: a detailed CSV of a million tickets asks it twice a row.
+bool plainNumber(QStringView text)
 {
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return number.match(text).hasMatch();
+    if (text.startsWith(u'-')) {
+        text = text.mid(1);
+    }
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    const QStringView decimals = point < 0 ? QStringView() : text.mid(point + 1);
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    return digits(whole) && (point < 0 || digits(decimals));
 }
 
 // A spreadsheet takes a cell that begins with one of these for a formula; the
