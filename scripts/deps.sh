@@ -8,6 +8,7 @@ packages=(
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev
     postgresql postgresql-client
     xvfb xauth poppler-utils fonts-liberation fonts-dejavu-core fonts-freefont-ttf
+    python3
 )
 
 missing=()

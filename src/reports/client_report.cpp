@@ -75,6 +75,7 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
     document.kind = QStringLiteral("client");
     document.twelvePointHeaders = true;
     document.csvHeader = TicketDetailRow::csvHeader();
+    document.csvNumberColumns = TicketDetailRow::csvNumberColumns();
     document.addLine(QStringLiteral("CLIENT REPORT    From ") + TitleDate(request.from) +
                      QStringLiteral("  To ") + TitleDate(request.to) +
                      QStringLiteral("    Client: ") + request.client);
@@ -112,21 +113,22 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
                     rows.text(7), [&] { return QStringLiteral("value of ticket %1").arg(ticket); });
             }
             if (request.detailed) {
-                const QStringList texts = TicketDetailRow::texts(rows, 0, numbers);
-                document.addColumns(texts, TicketDetailRow::ClientPositions,
-                                    TicketDetailRow::csvDetail(texts));
+                TicketDetailRow::Texts texts = TicketDetailRow::read(rows, 0, numbers);
+                document.addColumns(std::move(texts.shown), TicketDetailRow::ClientPositions,
+                                    std::move(texts.csv));
             }
         }
     }
 
     document.addLine(QString());
+    const QString& units = Settings.Units;
     for (const GoodsEntry& entry : goods) {
         if (entry.weight != 0.0 || entry.value != 0.0) {
-            const QStringList texts{entry.name, QString::asprintf("%0.0f", entry.weight),
-                                    QStringLiteral("Kg"),
-                                    QStringLiteral("$") + FormatAmount(entry.value)};
-            document.addColumns(texts, TicketDetailRow::TotalPositions,
-                                TicketDetailRow::csvTotal(texts));
+            const QString weight = FormatWeight(entry.weight, units);
+            document.addColumns(
+                {entry.name, weight, units, QStringLiteral("$") + FormatAmount(entry.value)},
+                TicketDetailRow::TotalPositions,
+                TicketDetailRow::csvTotal(entry.name, weight, units, entry.value));
         }
     }
     return document;

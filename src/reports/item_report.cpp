@@ -67,8 +67,10 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
     ReportDocument document;
     document.kind = QStringLiteral("item");
     document.twelvePointHeaders = true;
-    document.csvHeader = QStringList{QStringLiteral("Row"), QStringLiteral("Description"),
-                                     QStringLiteral("Count"), QStringLiteral("Amount")};
+    document.csvHeader =
+        QStringList{QStringLiteral("Row"), QStringLiteral("Description"), QStringLiteral("Count"),
+                    MoneyHeading(QStringLiteral("Amount"))};
+    document.csvNumberColumns = {2, 3};
 
     std::vector<ItemEntry> items = itemTable(db);
     QHash<QString, std::vector<std::size_t>> entriesOf; // entries of each name, in order

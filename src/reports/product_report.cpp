@@ -6,8 +6,8 @@
 #include "report_values.h"
 #include "ticket_detail_row.h"
 #include "ui/presenter.h"
+#include "uncounted_weights.h"
 
-#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -49,15 +49,6 @@ QString goodsStatement()
              date);
 }
 
-QString weightMessage(const QString& status, const QString& ticket)
-{
-    return status == QLatin1String("I")
-               ? QStringLiteral("Inwards without Outwards Cycle Weigh on Ticket ") + ticket +
-                     QStringLiteral(". Weight will be ignored")
-               : QStringLiteral("Weight field on Ticket ") + ticket +
-                     QStringLiteral(" missing - Report may be inaccurate");
-}
-
 // Adds a ticket whose weight columns start at field 2 to a product's totals.
 // Returns the message for a weight that cannot be counted.
 std::optional<QString> addTicket(const ReportRows& rows, const NumberReader& numbers,
@@ -72,7 +63,7 @@ std::optional<QString> addTicket(const ReportRows& rows, const NumberReader& num
         const double d = std::abs(*second - *first);
         weight += rows.text(4) == QLatin1String("O") ? -d : d;
     } else {
-        message = weightMessage(rows.text(6), rows.text(7));
+        message = UncountedWeightMessage(rows.text(6), rows.text(7));
     }
     if (const std::optional<double> price = numbers.read(rows.text(5))) {
         value += *price;
@@ -80,10 +71,14 @@ std::optional<QString> addTicket(const ReportRows& rows, const NumberReader& num
     return message;
 }
 
-QStringList totalTexts(const QString& name, double weight, double value)
+// A product's total row, shown and as a CSV record.
+void addTotal(ReportDocument& document, const QString& name, double weight, double value)
 {
-    return {name, FormatWeight(weight, Settings.Units), Settings.Units,
-            QStringLiteral("$") + FormatAmount(value) + QLatin1Char(' ')};
+    const QString& units = Settings.Units;
+    const QString weightText = FormatWeight(weight, units);
+    document.addColumns(
+        {name, weightText, units, QStringLiteral("$") + FormatAmount(value) + QLatin1Char(' ')},
+        TicketDetailRow::TotalPositions, TicketDetailRow::csvTotal(name, weightText, units, value));
 }
 
 QVariantList goodsRange(const ReportRequest& request)
@@ -109,13 +104,6 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
         double weight = 0.0;
         double value = 0.0;
     };
-    struct Message
-    {
-        int product;
-        QString date;
-        qlonglong serial;
-        QString text;
-    };
     const QString name = QuoteIdentifier(QStringLiteral("NAME"));
     const QString products = QuoteIdentifier(QStringLiteral("Products"));
     std::vector<Totals> totals;
@@ -132,7 +120,7 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
         }
     }
 
-    std::vector<std::pair<int, qlonglong>> unweighed; // product, ticket serial
+    UncountedWeights unweighed;
     {
         const NumberReader numbers;
         ReportRows rows(
@@ -159,7 +147,7 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
                 const double d = std::abs(*second - *first);
                 productTotals.weight += rows.text(3) == QLatin1String("O") ? -d : d;
             } else {
-                unweighed.emplace_back(product, rows.text(5).toLongLong());
+                unweighed.add(product, rows.text(5).toLongLong());
             }
             if (const std::optional<double> price = numbers.read(rows.text(4))) {
                 productTotals.value += *price;
@@ -167,45 +155,10 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
         }
     }
 
-    std::vector<Message> messages;
-    if (!unweighed.empty()) {
-        QStringList serials;
-        QHash<qlonglong, int> productOf;
-        for (const auto& [product, serial] : unweighed) {
-            serials << QString::number(serial);
-            productOf.insert(serial, product);
-        }
-        ReportRows tickets(db,
-                           QStringLiteral("SELECT serial, %1, %2, %3 FROM %4 WHERE serial = "
-                                          "ANY(CAST(? AS integer[]))")
-                               .arg(QuoteIdentifier(QStringLiteral("STATUS")),
-                                    QuoteIdentifier(QStringLiteral("TICKETNO")),
-                                    QuoteIdentifier(QStringLiteral("DATE")),
-                                    QuoteIdentifier(QStringLiteral("Tickets"))),
-                           {QLatin1Char('{') + serials.join(QLatin1Char(',')) + QLatin1Char('}')});
-        while (tickets.next()) {
-            const qlonglong serial = tickets.text(0).toLongLong();
-            messages.push_back({productOf.value(serial), tickets.text(3), serial,
-                                weightMessage(tickets.text(1), tickets.text(2))});
-        }
-    }
-    std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
-        if (a.product != b.product) {
-            return a.product < b.product;
-        }
-        if (const int byDate = QString::compare(a.date, b.date); byDate != 0) {
-            return byDate < 0;
-        }
-        return a.serial < b.serial;
-    });
-    for (const Message& message : messages) {
-        ShowMessageBox(message.text);
-    }
+    unweighed.tell(db);
     for (const Totals& product : totals) {
         if (product.weight > 0.0) {
-            const QStringList texts = totalTexts(product.name, product.weight, product.value);
-            document.addColumns(texts, TicketDetailRow::TotalPositions,
-                                TicketDetailRow::csvTotal(texts));
+            addTotal(document, product.name, product.weight, product.value);
         }
     }
 }
@@ -237,9 +190,7 @@ public:
         if (m_detailed) {
             m_document.addLine(QString());
         }
-        const QStringList texts = totalTexts(m_name, m_weight, m_value);
-        m_document.addColumns(texts, TicketDetailRow::TotalPositions,
-                              TicketDetailRow::csvTotal(texts));
+        addTotal(m_document, m_name, m_weight, m_value);
         if (m_detailed) {
             m_document.addLine(QString());
         }
@@ -266,6 +217,7 @@ ReportDocument ProductReport(Database& db, const ReportRequest& request,
     document.kind = QStringLiteral("goods");
     document.twelvePointHeaders = true;
     document.csvHeader = TicketDetailRow::csvHeader();
+    document.csvNumberColumns = TicketDetailRow::csvNumberColumns();
     document.addLine(QStringLiteral("GOODS REPORT From ") + TitleDate(request.from) +
                      QStringLiteral("  To ") + TitleDate(request.to));
     document.addLine(QString());
@@ -292,9 +244,9 @@ ReportDocument ProductReport(Database& db, const ReportRequest& request,
             ShowMessageBox(*message);
         }
         if (totals.weight() > 0.0) {
-            const QStringList texts = TicketDetailRow::texts(rows, 8, numbers);
-            document.addColumns(texts, TicketDetailRow::GoodsPositions,
-                                TicketDetailRow::csvDetail(texts));
+            TicketDetailRow::Texts texts = TicketDetailRow::read(rows, 8, numbers);
+            document.addColumns(std::move(texts.shown), TicketDetailRow::GoodsPositions,
+                                std::move(texts.csv));
         }
     }
     totals.close();

@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "db/database.h"
 #include "report_builders.h"
+#include "report_choices.h"
+#include "report_file.h"
 #include "report_output.h"
 
 #include <QApplication>
@@ -25,8 +27,19 @@ void complain(const QString& text)
 }
 
 const char* const Usage =
-    "usage: kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD "
-    "[--client NAME] [--product NAME] [--summary] --csv FILE | --pdf FILE";
+    "usage: kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD\n"
+    "                  [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE]\n"
+    "                  [IP<address>]\n"
+    "--client and --product go with the client report only; --csv and --pdf name two\n"
+    "different files in folders that exist, at least one of them.";
+
+// Arguments the command cannot honour: the reason, the usage, and the status for it.
+int refuse(const QString& reason)
+{
+    complain(reason);
+    complain(QString::fromLatin1(Usage));
+    return BadArguments;
+}
 
 } // namespace
 
@@ -64,30 +77,75 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
     parser.addOptions({report, from, to, client, product, summary, csv, pdf});
     parser.addPositionalArgument(QStringLiteral("connection"), QString());
     if (!parser.parse(arguments)) {
-        complain(parser.errorText());
-        complain(QString::fromLatin1(Usage));
-        return BadArguments;
+        return refuse(parser.errorText());
+    }
+
+    // Each option says one thing: a second --csv or --client could not be honoured as well.
+    for (const QCommandLineOption& option : {report, from, to, client, product, csv, pdf}) {
+        if (parser.values(option).size() > 1) {
+            return refuse(
+                QStringLiteral("--%1 is given more than once.").arg(option.names().constFirst()));
+        }
+    }
+    // Nothing loose but the server for the run ("IP" and its address).
+    const QStringList loose = parser.positionalArguments();
+    for (const QString& argument : loose) {
+        if (!argument.startsWith(QLatin1String("IP")) || argument.size() == 2) {
+            return refuse(QStringLiteral("Unexpected argument: %1").arg(argument));
+        }
+    }
+    if (loose.size() > 1) {
+        return refuse(QStringLiteral("Name the server once (IP<address>)."));
     }
 
     ReportRequest request;
     const std::optional<ReportKind> kind = ReportKindFromWord(parser.value(report));
     request.from = QDate::fromString(parser.value(from), Qt::ISODate);
     request.to = QDate::fromString(parser.value(to), Qt::ISODate);
-    QString problem;
     if (!kind) {
-        problem = QStringLiteral("--report must be goods, client, truck or item.");
-    } else if (!request.from.isValid() || !request.to.isValid()) {
-        problem = QStringLiteral("--from and --to must be dates written YYYY-MM-DD.");
-    } else if (!parser.isSet(csv) && !parser.isSet(pdf)) {
-        problem = QStringLiteral("Name a file with --csv or --pdf.");
-    } else if (*kind == ReportKind::Client && parser.value(client).isEmpty()) {
-        problem = QStringLiteral("Select a Client (--client NAME).");
+        return refuse(QStringLiteral("--report must be goods, client, truck or item."));
     }
-    if (!problem.isEmpty()) {
-        complain(problem);
-        complain(QString::fromLatin1(Usage));
-        return BadArguments;
+    if (!request.from.isValid() || !request.to.isValid()) {
+        return refuse(QStringLiteral("--from and --to must be dates written YYYY-MM-DD."));
     }
+    if (request.from > request.to) {
+        return refuse(QStringLiteral("--from must not be after --to."));
+    }
+    if (!parser.isSet(csv) && !parser.isSet(pdf)) {
+        return refuse(QStringLiteral("Name a file with --csv or --pdf."));
+    }
+    if (*kind == ReportKind::Client && parser.value(client).isEmpty()) {
+        return refuse(QStringLiteral("Select a Client (--client NAME)."));
+    }
+    // Only the client report picks a client and a product; any other report
+    // would print the whole site's figures under a name that seems to filter them.
+    if (*kind != ReportKind::Client) {
+        for (const QCommandLineOption& option : {client, product}) {
+            if (parser.isSet(option)) {
+                return refuse(QStringLiteral("--%1 is only for the client report.")
+                                  .arg(option.names().constFirst()));
+            }
+        }
+    }
+
+    std::vector<std::pair<QString, ReportFile>> outputs; // "csv"/"pdf" and its file
+    for (const QCommandLineOption& option : {csv, pdf}) {
+        if (parser.isSet(option)) {
+            outputs.emplace_back(option.names().constFirst(), ReportFile(parser.value(option)));
+        }
+    }
+    if (outputs.size() == 2 && outputs[0].second.sameFileAs(outputs[1].second)) {
+        return refuse(QStringLiteral("--csv and --pdf must name two different files."));
+    }
+    // Before the database is asked anything: a file that cannot be written
+    // would waste the report.
+    for (const auto& [format, file] : outputs) {
+        if (const QString reason = file.problem(); !reason.isEmpty()) {
+            complain(file.failure(reason));
+            return Failed;
+        }
+    }
+
     request.kind = *kind;
     request.client = parser.value(client);
     request.product = parser.isSet(product) ? parser.value(product) : QStringLiteral("All");
@@ -95,22 +153,32 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
 
     // Only what is not part of the report command (a server given as "IP...")
     // reaches the connection: a client or file name never picks the server.
-    const std::unique_ptr<Database> db =
-        openSession(QStringList{arguments.value(0)} + parser.positionalArguments());
+    const std::unique_ptr<Database> db = openSession(QStringList{arguments.value(0)} + loose);
     if (!db) {
         complain(QStringLiteral("No connection to the database."));
         return Failed;
     }
     try {
+        // The names the report window would offer; any other would give an empty report.
+        if (request.kind == ReportKind::Client) {
+            if (!ReportClientNames(*db).contains(request.client)) {
+                return refuse(QStringLiteral("No client is named \"%1\".").arg(request.client));
+            }
+            if (request.product != QLatin1String("All") &&
+                !ReportProductNames(*db).contains(request.product)) {
+                return refuse(QStringLiteral("No product is named \"%1\".").arg(request.product));
+            }
+        }
         const std::optional<ReportDocument> document = BuildReport(*db, request);
         if (!document) {
             return Failed;
         }
-        if (parser.isSet(csv)) {
-            SaveReportCsv(*document, parser.value(csv));
-        }
-        if (parser.isSet(pdf)) {
-            SaveReportPdf(*document, parser.value(pdf));
+        for (const auto& [format, file] : outputs) {
+            if (format == QLatin1String("csv")) {
+                SaveReportCsv(*document, file.path());
+            } else {
+                SaveReportPdf(*document, file.path());
+            }
         }
     } catch (const std::exception& error) {
         complain(QStringLiteral("The report was stopped: ") + ExceptionText(error));

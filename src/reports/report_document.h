@@ -33,6 +33,9 @@ struct ReportDocument
     // Client, goods and item reports print their page headers at 12 points.
     bool twelvePointHeaders = false;
     QStringList csvHeader;
+    // The CSV columns that hold figures: plain numbers, points for decimals,
+    // no currency symbol. Every other CSV cell is text.
+    QList<int> csvNumberColumns;
     std::vector<ReportRow> rows;
 
     void addLine(const QString& text) { rows.push_back(ReportRow::line(text)); }

@@ -5,13 +5,13 @@
 #include "output_devices.h"
 #include "output_engine.h"
 #include "printer_canvas.h"
+#include "report_file.h"
 #include "report_form.h"
 #include "report_values.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace kv {
@@ -64,6 +64,32 @@ void writeRows(const ReportDocument& document)
     }
 }
 
+// A figure as the reports write it: digits with an optional minus and decimals.
+// Checked by hand: a detailed CSV of a million tickets asks it twice a row.
+bool plainNumber(QStringView text)
+{
+    if (text.startsWith(u'-')) {
+        text = text.mid(1);
+    }
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    const QStringView decimals = point < 0 ? QStringView() : text.mid(point + 1);
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    return digits(whole) && (point < 0 || digits(decimals));
+}
+
+// A spreadsheet takes a cell that begins with one of these for a formula; the
+// leading apostrophe makes it show the text as it is.
+QString asText(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && formulaStarts.contains(text.front()) ? QLatin1Char('\'') + text
+                                                                   : text;
+}
+
 QByteArray csvField(const QString& text)
 {
     QByteArray bytes = text.toUtf8();
@@ -75,14 +101,15 @@ QByteArray csvField(const QString& text)
     return bytes;
 }
 
-QByteArray csvRecord(const QStringList& fields)
+QByteArray csvRecord(const QStringList& fields, const QList<int>& numberColumns)
 {
     QByteArray record;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             record += ',';
         }
-        record += csvField(fields[i]);
+        const bool figure = numberColumns.contains(static_cast<int>(i)) && plainNumber(fields[i]);
+        record += csvField(figure ? fields[i] : asText(fields[i]));
     }
     return record + "\r\n";
 }
@@ -123,10 +150,10 @@ void WriteReport(const ReportDocument& document, std::function<void()> saveCsv,
 
 QByteArray ReportCsv(const ReportDocument& document)
 {
-    QByteArray csv = csvRecord(document.csvHeader);
+    QByteArray csv = csvRecord(document.csvHeader, {});
     for (const ReportRow& row : document.rows) {
         if (!row.csv.isEmpty()) {
-            csv += csvRecord(row.csv);
+            csv += csvRecord(row.csv, document.csvNumberColumns);
         }
     }
     return csv;
@@ -134,19 +161,27 @@ QByteArray ReportCsv(const ReportDocument& document)
 
 void SaveReportCsv(const ReportDocument& document, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ReportCsv(document)) < 0 || !file.commit()) {
-        throw Error(QStringLiteral("The report could not be saved as %1:\n%2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    const ReportFile target(path);
+    QByteArray csv = ReportCsv(document);
+    QBuffer source(&csv);
+    source.open(QIODevice::ReadOnly);
+    target.write(source);
 }
 
 void SaveReportPdf(const ReportDocument& document, const QString& path)
 {
-    // Written beside the target first, so a failed job never leaves half a file
-    // in place of an existing one.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
+    // Checked first, so that a report that cannot be saved is not drawn.
+    const ReportFile target(path);
+    if (const QString reason = target.problem(); !reason.isEmpty()) {
+        throw Error(target.failure(reason));
+    }
+    // Drawn into a private folder, then saved under the same rule as a CSV
+    // file: a failed job never leaves half a file in place of an existing one.
+    const QTemporaryDir drawing;
+    if (!drawing.isValid()) {
+        throw Error(target.failure(drawing.errorString()));
+    }
+    const QString partial = drawing.filePath(QStringLiteral("report.pdf"));
     {
         const OutputStateGuard guard;
         OutputDevices devices = guard.devices();
@@ -160,19 +195,13 @@ void SaveReportPdf(const ReportDocument& document, const QString& path)
         SetOutputDevices(std::move(devices));
         OutputToPrinter = true;
         OutputToScreen = false;
-        try {
-            WriteReport(document);
-        } catch (...) {
-            QFile::remove(partial);
-            throw;
-        }
+        WriteReport(document);
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        throw Error(QStringLiteral("The report could not be saved as %1.")
-                        .arg(QDir::toNativeSeparators(path)));
+    QFile drawn(partial);
+    if (!drawn.open(QIODevice::ReadOnly)) {
+        throw Error(target.failure(drawn.errorString()));
     }
+    target.write(drawn);
 }
 
 QString ProposedReportFileName(const ReportRequest& request, const QString& extension)

@@ -17,14 +17,17 @@ namespace kv {
 void WriteReport(const ReportDocument& document, std::function<void()> saveCsv = {},
                  std::function<void()> savePdf = {});
 
-// The report as a CSV file: a header row, then one record per detail or total
-// row; UTF-8, fields quoted as RFC 4180 asks. Throws kv::Error when the file
-// cannot be written; an existing file is replaced only as a whole.
+// The report as a CSV file (ReportCsv). Throws kv::Error when the file cannot
+// be written under the rule of ReportFile; an existing file is replaced only
+// as a whole.
 void SaveReportCsv(const ReportDocument& document, const QString& path);
-// The report as the printer would get it, written to a PDF file.
+// The report as the printer would get it, written to a PDF file under the same rule.
 void SaveReportPdf(const ReportDocument& document, const QString& path);
 
-// The CSV text of the report.
+// The CSV text of the report: one header line, then one record per detail or
+// total row; UTF-8, fields quoted as RFC 4180 asks. Figures are plain numbers;
+// a text that a spreadsheet would take for a formula (it begins with "=", "+",
+// "-", "@", a tab or a carriage return) gets a leading apostrophe.
 QByteArray ReportCsv(const ReportDocument& document);
 
 // "<kind>-report-yyyymmdd-yyyymmdd.<extension>"

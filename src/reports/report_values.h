@@ -11,6 +11,14 @@ QString FormatAmount(double value);
 QString FormatWeight(double value, const QString& units);
 // "yyyymmdd" as "dd/mm/yy".
 QString ShortTicketDate(const QString& yyyymmdd);
+// "yyyymmdd" as "yyyy-mm-dd", the form spreadsheets read as a date; any other
+// text as it is.
+QString IsoTicketDate(const QString& yyyymmdd);
+// A figure for a CSV file: the shortest decimals that give the value back,
+// a point for the decimals, no grouping, no exponent.
+QString FormatFigure(double value);
+// A CSV heading of a money column, naming the currency: "Value ($)".
+QString MoneyHeading(const QString& heading);
 // The date as the titles show it: the locale's short date format.
 QString TitleDate(const QDate& date);
 // "yyyymmdd", the form dates are stored and compared in.

@@ -5,7 +5,16 @@
 #include "report_rows.h"
 #include "report_values.h"
 
+#include <optional>
+
 namespace kv {
+
+namespace {
+
+constexpr int NetColumn = 6;
+constexpr int ValueColumn = 9;
+
+} // namespace
 
 const std::vector<int> TicketDetailRow::ClientPositions{0, 6, 10, 15, 21, -33, 34, -43, 44, 51, 58};
 const std::vector<int> TicketDetailRow::GoodsHeadingPositions{0,  6,   10, 15, 21, -33,
@@ -29,39 +38,67 @@ QStringList TicketDetailRow::headings()
             Settings.CustomLabel[2], Settings.CustomLabel[3]};
 }
 
-QStringList TicketDetailRow::texts(const ReportRows& rows, int first, const NumberReader& numbers)
+TicketDetailRow::Texts TicketDetailRow::read(const ReportRows& rows, int first,
+                                             const NumberReader& numbers)
 {
+    const QString date = rows.text(first);
+    const QString time = rows.text(first + 1).left(5);
     const QString ticket = rows.text(first + 2);
+    const QString rego = rows.text(first + 3);
+    const QString goods = rows.text(first + 4);
+    const QString net = rows.text(first + 5);
+    const QString direction = rows.text(first + 6);
     const double value = numbers.require(
         rows.text(first + 7), [&] { return QStringLiteral("value of ticket %1").arg(ticket); });
-    return {ShortTicketDate(rows.text(first)),
-            rows.text(first + 1).left(5),
-            ticket,
-            rows.text(first + 3),
-            rows.text(first + 4),
-            rows.text(first + 5),
-            rows.text(first + 6),
-            QStringLiteral("$") + FormatAmount(value) + QLatin1Char(' '),
-            rows.text(first + 8),
-            rows.text(first + 9),
-            rows.text(first + 10)};
+    const QString custom1 = rows.text(first + 8);
+    const QString custom2 = rows.text(first + 9);
+    const QString custom3 = rows.text(first + 10);
+
+    // A net that is a number goes to a spreadsheet as one; any other net as the text it is.
+    const std::optional<double> netFigure = numbers.read(net);
+    Texts texts;
+    texts.shown = QStringList{ShortTicketDate(date),
+                              time,
+                              ticket,
+                              rego,
+                              goods,
+                              net,
+                              direction,
+                              QStringLiteral("$") + FormatAmount(value) + QLatin1Char(' '),
+                              custom1,
+                              custom2,
+                              custom3};
+    texts.csv = QStringList{QStringLiteral("Detail"),
+                            IsoTicketDate(date),
+                            time,
+                            ticket,
+                            rego,
+                            goods,
+                            netFigure ? FormatFigure(*netFigure) : net,
+                            QString(),
+                            direction,
+                            FormatAmount(value),
+                            custom1,
+                            custom2,
+                            custom3};
+    return texts;
 }
 
 QStringList TicketDetailRow::csvHeader()
 {
     QStringList header{QStringLiteral("Row")};
     header << headings().mid(0, 6) << QStringLiteral("Units") << headings().mid(6);
+    header[ValueColumn] = MoneyHeading(header[ValueColumn]);
     return header;
 }
 
-QStringList TicketDetailRow::csvDetail(const QStringList& texts)
+QList<int> TicketDetailRow::csvNumberColumns()
 {
-    QStringList record{QStringLiteral("Detail")};
-    record << texts.mid(0, 6) << QString() << texts.mid(6);
-    return record;
+    return {NetColumn, ValueColumn};
 }
 
-QStringList TicketDetailRow::csvTotal(const QStringList& texts)
+QStringList TicketDetailRow::csvTotal(const QString& name, const QString& weight,
+                                      const QString& units, double value)
 {
     // name under Goods, weight under Net, then Units, value under Value.
     return {QStringLiteral("Total"),
@@ -69,11 +106,11 @@ QStringList TicketDetailRow::csvTotal(const QStringList& texts)
             QString(),
             QString(),
             QString(),
-            texts.value(0),
-            texts.value(1),
-            texts.value(2),
+            name,
+            weight,
+            units,
             QString(),
-            texts.value(3),
+            FormatAmount(value),
             QString(),
             QString(),
             QString()};

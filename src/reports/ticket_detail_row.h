@@ -11,18 +11,27 @@ class ReportRows;
 // The row the client and goods reports write for each ticket, and its headings.
 struct TicketDetailRow
 {
-    // The ticket columns a statement selects, in this order, for texts().
+    // The ticket columns a statement selects, in this order, for read().
     static QStringList columns();
     static QStringList headings(); // "Date", ..., the first three custom captions
+
+    // What the row shows and the CSV record it gives.
+    struct Texts
+    {
+        QStringList shown;
+        QStringList csv;
+    };
     // The row of the ticket whose columns() start at field first. The value must
     // be a number (empty counts 0), else ConversionError.
-    static QStringList texts(const ReportRows& rows, int first, const NumberReader& numbers);
-    // The CSV header of reports made of these rows and product totals.
+    static Texts read(const ReportRows& rows, int first, const NumberReader& numbers);
+
+    // The CSV header of reports made of these rows and product totals, and
+    // the columns of it that hold figures.
     static QStringList csvHeader();
-    // A detail row as a CSV record.
-    static QStringList csvDetail(const QStringList& texts);
-    // A product total (name, weight, units, value) as a CSV record.
-    static QStringList csvTotal(const QStringList& texts);
+    static QList<int> csvNumberColumns();
+    // A product total as a CSV record.
+    static QStringList csvTotal(const QString& name, const QString& weight, const QString& units,
+                                double value);
 
     static const std::vector<int> ClientPositions;
     static const std::vector<int> GoodsHeadingPositions;

@@ -5,6 +5,7 @@
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
+#include "uncounted_weights.h"
 
 #include <cmath>
 #include <optional>
@@ -35,7 +36,8 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
     document.kind = QStringLiteral("truck");
     document.csvHeader =
         QStringList{QStringLiteral("Row"), QStringLiteral("Truck ID"), QStringLiteral("Weight"),
-                    QStringLiteral("Units"), QStringLiteral("Value")};
+                    QStringLiteral("Units"), MoneyHeading(QStringLiteral("Value"))};
+    document.csvNumberColumns = {2, 4};
     document.addLine(QStringLiteral("KELVAMORAN TRUCK REPORT From ") + TitleDate(request.from) +
                      QStringLiteral("  To ") + TitleDate(request.to));
     document.addLine(QString());
@@ -77,6 +79,7 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
         QString text;
     };
     std::optional<BadFigure> bad;
+    UncountedWeights unweighed;
     {
         const NumberReader numbers;
         ReportRows rows(
@@ -103,8 +106,11 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
                 return BadFigure{rows.text(4).toLongLong(), QString::fromLatin1(what),
                                  rows.text(field)};
             };
-            // A ticket still waiting for its second weighing has no load yet.
-            if (!rows.text(2).trimmed().isEmpty()) {
+            // A ticket still waiting for its second weighing has no load yet;
+            // like the goods report, the report says so and goes on.
+            if (rows.text(2).trimmed().isEmpty()) {
+                unweighed.add(truck, rows.text(4).toLongLong());
+            } else {
                 const std::optional<double> first = figure(rows.text(1));
                 const std::optional<double> second = figure(rows.text(2));
                 if (!first) {
@@ -136,25 +142,26 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
                                              "ticket %3)")
                                   .arg(bad->text, bad->what, number));
     }
+    unweighed.tell(db);
 
     const QString& units = Settings.Units;
+    const auto addRow = [&](const QString& kind, const QString& name, double weight, double value) {
+        const QString weightText = FormatWeight(weight, units);
+        document.addColumns({name, weightText, units, money(value)}, TruckPositions,
+                            {kind, name, weightText, units, FormatAmount(value)});
+    };
     double grandWeight = 0.0;
     double grandValue = 0.0;
     for (const Totals& totals : trucks) {
         grandWeight += totals.weight;
         grandValue += totals.value;
         if (totals.weight > 0.0) {
-            const QStringList texts{totals.rego, FormatWeight(totals.weight, units), units,
-                                    money(totals.value)};
-            document.addColumns(texts, TruckPositions,
-                                QStringList{QStringLiteral("Truck")} + texts);
+            addRow(QStringLiteral("Truck"), totals.rego, totals.weight, totals.value);
         }
     }
 
     document.addLine(QString());
-    const QStringList total{QStringLiteral("Total:"), FormatWeight(grandWeight, units), units,
-                            money(grandValue)};
-    document.addColumns(total, TruckPositions, QStringList{QStringLiteral("Total")} + total);
+    addRow(QStringLiteral("Total"), QStringLiteral("Total:"), grandWeight, grandValue);
     return document;
 }
 

@@ -9,6 +9,7 @@
 #include "support/db_fixture.h"
 #include "support/scripted_presenter.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -156,6 +157,108 @@ TEST_F(Reports, TruckReportCountsEveryDirectionAndAlwaysTotals)
               (QStringList{"", heading, "", "0:Total: | -12:0 | 13:Kg | 21:$   0.00"}));
 }
 
+TEST_F(Reports, WeightsFollowTheSiteUnitsAndUncountedWeightsAreTold)
+{
+    // February 2027 at a site that weighs in the units of the case: Clean Fill
+    // 12.34 t + 5.50 t, Rubble 0.40 t, an open Rubble ticket and a Clean Fill
+    // ticket whose weights were never stored, all on one truck.
+    InsertName(db(), QStringLiteral("Products"), QStringLiteral("NAME"), "Clean Fill");
+    InsertName(db(), QStringLiteral("Products"), QStringLiteral("NAME"), "Rubble");
+    InsertName(db(), QStringLiteral("Clients"), QStringLiteral("NAME"), "Civic Works");
+    InsertName(db(), QStringLiteral("Trucks"), QStringLiteral("REGO"), "TIP01");
+    const auto fillTickets = [this](double scale) {
+        db().execute(QStringLiteral("DELETE FROM \"Tickets\" WHERE \"DATE\" LIKE '202702%'"));
+        const auto w = [scale](double tonnes) {
+            return scale == 1.0 ? QString::asprintf("%0.2f", tonnes)
+                                : QString::asprintf("%0.0f", tonnes * scale);
+        };
+        const QString client = QStringLiteral("Civic Works");
+        InsertTicket(db(), {"000201", "20270201", "08:00:00", "TIP01", client, "Clean Fill", w(8),
+                            w(20.34), w(12.34), "I", "50.00", "C"});
+        InsertTicket(db(), {"000202", "20270202", "08:00:00", "TIP01", client, "Clean Fill", w(10),
+                            w(15.5), w(5.5), "I", "22.00", "C"});
+        InsertTicket(db(), {"000203", "20270203", "08:00:00", "TIP01", client, "Rubble", w(9.6),
+                            w(10), w(0.4), "I", "4.00", "C"});
+        InsertTicket(db(), {"000204", "20270204", "08:00:00", "TIP01", client, "Rubble", w(9), "",
+                            "", "I", "", "I"});
+        InsertTicket(db(), {"000205", "20270205", "08:00:00", "TIP01", client, "Clean Fill", "", "",
+                            "", "I", "", "C"});
+    };
+    const QString open = QStringLiteral(
+        "Inwards without Outwards Cycle Weigh on Ticket 000204. Weight will be ignored");
+    const QString missing =
+        QStringLiteral("Weight field on Ticket 000205 missing - Report may be inaccurate");
+
+    struct Case
+    {
+        QString units;
+        ReportKind kind;
+        bool detailed;
+        QStringList totals; // the total rows' texts
+        QStringList messages;
+    };
+    const std::vector<Case> cases{
+        {"Tonnes",
+         ReportKind::Client,
+         false,
+         {"Clean Fill|17.84|Tonnes|$72.00", "Rubble|0.40|Tonnes|$4.00"},
+         {}},
+        {"Kg",
+         ReportKind::Client,
+         false,
+         {"Clean Fill|17840|Kg|$72.00", "Rubble|400|Kg|$4.00"},
+         {}},
+        {"Tonnes",
+         ReportKind::Client,
+         true,
+         {"Clean Fill|17.84|Tonnes|$72.00", "Rubble|0.40|Tonnes|$4.00"},
+         {}},
+        {"Tonnes",
+         ReportKind::Goods,
+         false,
+         {"Clean Fill|17.84|Tonnes|$72.00 ", "Rubble|0.40|Tonnes|$4.00 "},
+         {missing, open}},
+        {"Kg",
+         ReportKind::Goods,
+         true,
+         {"Clean Fill|17840|Kg|$72.00 ", "Rubble|400|Kg|$4.00 "},
+         {missing, open}},
+        {"Tonnes",
+         ReportKind::Truck,
+         true,
+         {"TIP01|18.24|Tonnes|$  76.00", "Total:|18.24|Tonnes|$  76.00"},
+         {open, missing}},
+        {"Kg",
+         ReportKind::Truck,
+         true,
+         {"TIP01|18240|Kg|$  76.00", "Total:|18240|Kg|$  76.00"},
+         {open, missing}},
+    };
+    for (const Case& c : cases) {
+        const std::string label =
+            (ReportKindWord(c.kind) + QLatin1Char(' ') + c.units).toStdString();
+        Settings.Units = c.units;
+        fillTickets(c.units == QLatin1String("Tonnes") ? 1.0 : 1000.0);
+        ReportRequest request;
+        request.kind = c.kind;
+        request.from = QDate(2027, 2, 1);
+        request.to = QDate(2027, 2, 28);
+        request.client = QStringLiteral("Civic Works");
+        request.detailed = c.detailed;
+        const qsizetype told = m_presenter->textsOf("message").size();
+        const ReportDocument document = *BuildReport(db(), request);
+        QStringList totals;
+        for (const ReportRow& row : document.rows) {
+            if (row.csv.value(0) == QLatin1String("Total") ||
+                row.csv.value(0) == QLatin1String("Truck")) {
+                totals << row.texts.join(QLatin1Char('|'));
+            }
+        }
+        EXPECT_EQ(totals, c.totals) << label;
+        EXPECT_EQ(m_presenter->textsOf("message").mid(told), c.messages) << label;
+    }
+}
+
 TEST_F(Reports, ItemReportTakingsAndSalesPerPrice)
 {
     const QString underscores(71, QLatin1Char('_'));
@@ -240,6 +343,19 @@ TEST_F(Reports, CsvHasAHeaderAndTheValuesOfEachRow)
 {
     db().execute(QStringLiteral("UPDATE \"Tickets\" SET \"CUSTOM2\" = 'Lot 4, \"B\" side' WHERE "
                                 "\"TICKETNO\" = '000101'"));
+    // What a row shows, as its CSV record holds it: money without the symbol
+    // and the padding, dates as yyyy-mm-dd.
+    const auto asCsv = [](QString text) {
+        static const QRegularExpression money(QStringLiteral("^\\$ *(-?[0-9.]+) ?$"));
+        static const QRegularExpression date(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d\\d)$"));
+        if (const QRegularExpressionMatch m = money.match(text); m.hasMatch()) {
+            return m.captured(1);
+        }
+        if (const QRegularExpressionMatch m = date.match(text); m.hasMatch()) {
+            return QStringLiteral("20%1-%2-%3").arg(m.captured(3), m.captured(2), m.captured(1));
+        }
+        return text;
+    };
     for (const ReportKind kind :
          {ReportKind::Goods, ReportKind::Client, ReportKind::Truck, ReportKind::Item}) {
         ReportRequest request = december(kind);
@@ -255,7 +371,7 @@ TEST_F(Reports, CsvHasAHeaderAndTheValuesOfEachRow)
             QStringList shown;
             for (const QString& text : row.texts) {
                 if (!text.isEmpty()) {
-                    shown << text;
+                    shown << asCsv(text);
                 }
             }
             QStringList fields = row.csv.mid(1);
@@ -267,11 +383,63 @@ TEST_F(Reports, CsvHasAHeaderAndTheValuesOfEachRow)
 
     ReportRequest goods = december(ReportKind::Goods);
     const QByteArray csv = ReportCsv(*BuildReport(db(), goods));
-    EXPECT_EQ(csv, "Row,Date,Time,Ticket,Rego,Goods,Net,Units,Dir,Value,Order,Site,Note\r\n"
-                   "Detail,01/12/26,08:15,000101,ABC123,Gravel,12000,,I,$120.00 ,PO1,"
+    EXPECT_EQ(csv, "Row,Date,Time,Ticket,Rego,Goods,Net,Units,Dir,Value ($),Order,Site,Note\r\n"
+                   "Detail,2026-12-01,08:15,000101,ABC123,Gravel,12000,,I,120.00,PO1,"
                    "\"Lot 4, \"\"B\"\" side\",\r\n"
-                   "Detail,02/12/26,09:00,000102,XYZ789,Gravel,3000,,O,$30.00 ,PO2,South,\r\n"
-                   "Total,,,,,Gravel,9000,Kg,,$150.00 ,,,\r\n");
+                   "Detail,2026-12-02,09:00,000102,XYZ789,Gravel,3000,,O,30.00,PO2,South,\r\n"
+                   "Total,,,,,Gravel,9000,Kg,,150.00,,,\r\n");
+}
+
+TEST_F(Reports, CsvKeepsTextAsTextAndFiguresAsPlainNumbers)
+{
+    struct Case
+    {
+        QString custom; // a text column
+        QByteArray customCell;
+        QString net; // a figure column, as stored (six characters at most)
+        QByteArray netCell;
+    };
+    // A spreadsheet takes a cell beginning with = + - @ tab or CR for a formula;
+    // a figure that is a number is written as a plain one.
+    const std::vector<Case> cases{
+        {"=1+2", "'=1+2", "=1+2", "'=1+2"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", "-250",
+         "-250"},
+        {"+61 7 5555 0000", "'+61 7 5555 0000", "+2500", "2500"},
+        {"-5 bags", "'-5 bags", "-5 t", "'-5 t"},
+        {"@SUM(A1)", "'@SUM(A1)", "@A1", "'@A1"},
+        {"\tcmd", "'\tcmd", "\t1", "1"},
+        {"\rcmd", "\"'\rcmd\"", "\r=1", "\"'\r=1\""},
+        {"a=b", "a=b", "700.5 ", "700.5"},
+        {"-250", "'-250", "1,000", "1000"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        db().execute(QStringLiteral("UPDATE \"Tickets\" SET \"CUSTOM1\" = ?, \"NET\" = ? WHERE "
+                                    "\"TICKETNO\" = '000101'"),
+                     {c.custom, c.net});
+        const QByteArray csv = ReportCsv(*BuildReport(db(), december(ReportKind::Goods)));
+        const QByteArray expected = "Detail,2026-12-01,08:15,000101,ABC123,Gravel," + c.netCell +
+                                    ",,I,120.00," + c.customCell + ",North,\r\n";
+        EXPECT_TRUE(csv.contains(expected))
+            << c.custom.toStdString() << " / " << c.net.toStdString() << "\n"
+            << csv.toStdString();
+    }
+
+    // Captions come from the settings: text too, and the money column names the currency.
+    Settings.CustomLabel[1] = QStringLiteral("=Order");
+    Settings.CurrencySymbol = QStringLiteral("£");
+    EXPECT_TRUE(ReportCsv(*BuildReport(db(), december(ReportKind::Goods)))
+                    .startsWith("Row,Date,Time,Ticket,Rego,Goods,Net,Units,Dir,Value (£),'=Order,"
+                                "Site,Note\r\n"));
+    EXPECT_EQ(ReportCsv(TruckReport(db(), december(ReportKind::Truck))),
+              "Row,Truck ID,Weight,Units,Value (£)\r\n"
+              "Truck,ABC123,12000,Kg,145.00\r\n"
+              "Truck,XYZ789,3000,Kg,45.00\r\n"
+              "Total,Total:,15000,Kg,190.00\r\n");
+    EXPECT_TRUE(ReportCsv(ItemReport(db(), december(ReportKind::Item)))
+                    .startsWith("Row,Description,Count,Amount (£)\r\n"
+                                "Payment,CASH,,4.00\r\n"));
 }
 
 TEST(ReportFileNames, NameTheKindAndTheDates)
