@@ -11,7 +11,7 @@ start_bench_cluster() {
     [ -f "$data/PG_VERSION" ] || bash "$cluster" init "$data" "$password"
     BENCH_PORT=$(bash "$cluster" freeport)
     BENCH_PASSWORD=$password
-    bash "$cluster" start "$data" "$BENCH_PORT"
+    bash "$cluster" start "$data" "$BENCH_PORT" throwaway
     # shellcheck disable=SC2064 # the folders are fixed now
     trap "bash '$cluster' stop '$data'" EXIT INT TERM
     export KELVAMORAN_BENCH_PGHOST=127.0.0.1 KELVAMORAN_BENCH_PGPORT=$BENCH_PORT

@@ -26,13 +26,9 @@ else
     else
         data=${XDG_DATA_HOME:-$HOME/.local/share}/Kelvamoran/pgdata
     fi
-    if [ ! -f "$data/PG_VERSION" ]; then
-        echo "Creating a private PostgreSQL cluster in $data (role postgres, the default password of the settings)."
-        mkdir -p "$(dirname "$data")"
-        bash "$here/pgcluster.sh" init "$data" vintaroq
-    fi
-    echo "Starting the private PostgreSQL cluster on port $port."
-    bash "$here/pgcluster.sh" start "$data" "$port"
+    # Where the program keeps its settings (see "Settings" in the README).
+    settings=${KELVAMORAN_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/Kelvamoran/settings.json}
+    bash "$here/pgcluster.sh" site "$data" "$port" "$settings"
 fi
 
 cd "$build"

@@ -16,7 +16,7 @@ port=$(bash "$here/pgcluster.sh" freeport)
 # Byte-order collation, which the suite's expected orders are written for;
 # tests of the language-aware order start a private cluster of their own.
 bash "$here/pgcluster.sh" init "$work/data" vintaroq c
-bash "$here/pgcluster.sh" start "$work/data" "$port"
+bash "$here/pgcluster.sh" start "$work/data" "$port" throwaway
 
 export KELVAMORAN_TEST_PGHOST=127.0.0.1
 export KELVAMORAN_TEST_PGPORT=$port

@@ -68,5 +68,6 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
     }
     const int status = QApplication::exec();
-    return status == 0 ? kv::ExitStatusAtEnd(mainWindow.database()) : status;
+    return status == 0 ? kv::ExitStatusAtEnd(mainWindow.database(), mainWindow.tablesReady())
+                       : status;
 }

@@ -4,9 +4,12 @@
 
 namespace kv {
 
-int ExitStatusAtEnd(const Database& database)
+int ExitStatusAtEnd(const Database& database, bool tablesReady)
 {
-    return database.isOpen() ? 0 : ExitWithoutDatabase;
+    if (!database.isOpen()) {
+        return ExitWithoutDatabase;
+    }
+    return tablesReady ? 0 : ExitWithoutTables;
 }
 
 } // namespace kv

@@ -8,8 +8,10 @@ class Database;
 // failed from a normal end.
 constexpr int ExitNoConnection = 2;    // nothing connected; the program ended at start
 constexpr int ExitWithoutDatabase = 3; // the program ran and ended without a database
+constexpr int ExitWithoutTables = 4;   // connected, but its tables could not be made or read
 
-// The status of a run whose message loop ended normally.
-int ExitStatusAtEnd(const Database& database);
+// The status of a run whose message loop ended normally; tablesReady tells
+// whether the start-up found or created the program's tables.
+int ExitStatusAtEnd(const Database& database, bool tablesReady);
 
 } // namespace kv

@@ -173,6 +173,7 @@ bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
         for (int i = 1; i <= 6; ++i) {
             tickets.setDisplayLabel(QStringLiteral("CUSTOM%1").arg(i), Settings.CustomLabel[i]);
         }
+        m_tablesReady = true;
     } catch (const std::exception& error) {
         ShowDefaultError(error);
     }

@@ -32,6 +32,8 @@ public:
     bool SetupDatabases();
     // The connection and shared queries the windows opened from here use.
     Database& database() { return *m_database; }
+    // Whether the start-up found or created the tables; false after it failed.
+    bool tablesReady() const { return m_tablesReady; }
 
     // Asks "Backup Files" once on the way out; runs the backup on Yes.
     void AskForBackup();
@@ -69,6 +71,7 @@ private:
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;
     bool m_terminating = false;
+    bool m_tablesReady = false;
     TSerialPort* m_cmScanner = nullptr;
     std::unique_ptr<Database> m_database;
 };

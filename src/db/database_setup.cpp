@@ -67,8 +67,13 @@ bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& op
     if (database.parameters().databaseName != ProgramDatabaseName) {
         // A database left without its tables is completed rather than created again.
         if (!databaseExists(database, ProgramDatabaseName)) {
-            database.execute(QStringLiteral("CREATE DATABASE %1  WITH OWNER = postgres ")
-                                 .arg(QuoteIdentifier(ProgramDatabaseName)));
+            // Without the right to give it away, the database stays the connected role's.
+            const QString owner =
+                MayGiveOwnershipTo(database, TableOwnerRole)
+                    ? QStringLiteral(" WITH OWNER = %1 ").arg(QuoteIdentifier(TableOwnerRole))
+                    : QString();
+            database.execute(QStringLiteral("CREATE DATABASE %1 %2")
+                                 .arg(QuoteIdentifier(ProgramDatabaseName), owner));
         }
         ConnectionParameters parameters = database.parameters();
         parameters.databaseName = ProgramDatabaseName;

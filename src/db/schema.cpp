@@ -195,7 +195,18 @@ QString CreateTableStatement(const TableDefinition& table)
 
 QString OwnerStatement(const TableDefinition& table)
 {
-    return QStringLiteral("ALTER TABLE %1 OWNER TO postgres;").arg(QuoteIdentifier(table.name));
+    return QStringLiteral("ALTER TABLE %1 OWNER TO %2;")
+        .arg(QuoteIdentifier(table.name), QuoteIdentifier(TableOwnerRole));
+}
+
+bool MayGiveOwnershipTo(Database& database, const QString& role)
+{
+    SqlQuery query(database.connectionName(), QStringLiteral("ownerProbe"));
+    query.setSql(QStringLiteral("SELECT pg_catalog.pg_has_role(oid, 'MEMBER') AS may "
+                                "FROM pg_catalog.pg_roles WHERE rolname = ?"),
+                 {role});
+    query.open();
+    return !query.isEmpty() && query.value(QStringLiteral("may")).toBool();
 }
 
 QString CreateIndexStatement(const IndexDefinition& index, bool concurrently)
@@ -234,6 +245,8 @@ QStringList ExistingColumns(Database& database, const QString& table)
 SchemaChanges CreateMissingSchema(Database& database)
 {
     const QStringList tables = ExistingTables(database);
+    // A role that owns only its database keeps the tables it creates.
+    const bool giveAway = MayGiveOwnershipTo(database, TableOwnerRole);
     SchemaChanges changes;
     database.inTransaction([&] {
         for (const TableDefinition& table : SchemaTables()) {
@@ -241,7 +254,9 @@ SchemaChanges CreateMissingSchema(Database& database)
                 continue;
             }
             database.execute(CreateTableStatement(table));
-            database.execute(OwnerStatement(table));
+            if (giveAway) {
+                database.execute(OwnerStatement(table));
+            }
             changes.tablesCreated.append(table.name);
             if (table.name == QLatin1String("Hotkeys")) {
                 for (int n = 1; n <= 27; ++n) {

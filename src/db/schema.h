@@ -35,6 +35,12 @@ const std::vector<IndexDefinition>& SchemaIndexes();
 
 QString CreateTableStatement(const TableDefinition& table);
 QString OwnerStatement(const TableDefinition& table);
+// The role the program's tables and database are given to when the connected
+// role may do so.
+inline const QString TableOwnerRole = QStringLiteral("postgres");
+// Whether the connected role may give what it owns to role: a superuser or a
+// member of it. False when no such role exists.
+bool MayGiveOwnershipTo(Database& database, const QString& role);
 // Concurrently: built without blocking writers, outside any transaction.
 QString CreateIndexStatement(const IndexDefinition& index, bool concurrently = false);
 

@@ -176,7 +176,8 @@ void PrivateCluster::stop()
 
 void PrivateCluster::start()
 {
-    script({QStringLiteral("start"), m_dataDir, QString::number(m_port)});
+    script(
+        {QStringLiteral("start"), m_dataDir, QString::number(m_port), QStringLiteral("throwaway")});
     m_started = true;
 }
 
