@@ -2,11 +2,21 @@
 
 #include "settings_store.h"
 
+#include <QDebug>
 #include <QLocale>
+#include <QStringList>
 
 namespace kv {
 
 SettingsRecord Settings;
+
+bool IsSslMode(const QString& mode)
+{
+    static const QStringList modes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes.contains(mode);
+}
 
 std::optional<int> IntegerFromText(const QString& text)
 {
@@ -94,14 +104,26 @@ public:
             }
         }
     }
-    // A database value: empty or unreadable takes the default, which is written back.
+    // A database value: missing, empty (unless emptyKept) or of another type
+    // takes the default, which is written back; a stored value replaced so is
+    // said in the log, without the value itself.
     void database(const QString& readName, const QString& writeName, QString& field,
-                  SettingsStore& store) const
+                  SettingsStore& store, bool emptyKept = false, bool secret = false) const
     {
+        const bool stored = m_store.read(SettingsKey, readName).has_value();
         const auto value = m_store.readText(SettingsKey, readName);
-        if (value && !value->isEmpty()) {
+        if (value && (!value->isEmpty() || (emptyKept && stored))) {
             field = *value;
             return;
+        }
+        if (stored) {
+            qWarning().noquote() << QStringLiteral("The setting %1 holds no usable value (%2); %3 "
+                                                   "is used and stored instead.")
+                                        .arg(readName,
+                                             value ? QStringLiteral("it is empty")
+                                                   : QStringLiteral("it is not a text"),
+                                             secret ? QStringLiteral("the default")
+                                                    : QLatin1Char('"') + field + QLatin1Char('"'));
         }
         store.writeText(SettingsKey, writeName, field);
     }
@@ -202,8 +224,9 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
                   s.SQLDatabaseName, store);
     load.database(QStringLiteral("SQLUserName"), QStringLiteral("SQLUserName"), s.SQLUserName,
                   store);
+    // An empty password stays empty: libpq then looks in ~/.pgpass.
     load.database(QStringLiteral("SQLPassword"), QStringLiteral("SQLPassword"), s.SQLPassword,
-                  store);
+                  store, true, true);
     load.database(QStringLiteral("SQLConnection"), QStringLiteral("SQLConnection"), s.SQLConnection,
                   store);
     load.database(QStringLiteral("SQLPort"), QStringLiteral("SQLport"), s.SQLPort, store);
@@ -218,6 +241,16 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     keepUnlessEmpty(QStringLiteral("SQLFallbackPassword1"), s.SQLFallbackPassword1);
     keepUnlessEmpty(QStringLiteral("SQLFallbackPassword2"), s.SQLFallbackPassword2);
     keepUnlessEmpty(QStringLiteral("SQLFamilyPassword"), s.SQLFamilyPassword);
+    QString sslMode = s.SQLSSLMode;
+    keepUnlessEmpty(QStringLiteral("SQLSSLMode"), sslMode);
+    if (IsSslMode(sslMode)) {
+        s.SQLSSLMode = sslMode;
+    } else {
+        qWarning().noquote()
+            << QStringLiteral("The setting SQLSSLMode \"%1\" is none of disable, allow, prefer, "
+                              "require, verify-ca, verify-full; \"%2\" is used instead.")
+                   .arg(sslMode, s.SQLSSLMode);
+    }
 
     LoadSettingsResult result;
     result.settings = s;

@@ -74,7 +74,13 @@ struct SettingsRecord
     QString SQLFallbackPassword1 = QStringLiteral("Q!nd7Lex");
     QString SQLFallbackPassword2 = QStringLiteral("vintaroq");
     QString SQLFamilyPassword = QStringLiteral("Tarvo");
+    // libpq's sslmode for every connection: "require" (or a verify mode) keeps
+    // passwords off a connection without SSL.
+    QString SQLSSLMode = QStringLiteral("prefer");
 };
+
+// The values SQLSSLMode may take, libpq's sslmode words.
+bool IsSslMode(const QString& mode);
 
 // The program's settings, loaded once at start.
 extern SettingsRecord Settings;

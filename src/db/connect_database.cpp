@@ -4,9 +4,11 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "db_error.h"
+#include "fallback_guard.h"
 #include "ui/presenter.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 namespace kv {
 
@@ -42,9 +44,14 @@ std::vector<ConnectionParameters> ConnectionAttempts(const SettingsRecord& setti
             QStringLiteral("'%1' is not a valid integer value").arg(settings.SQLPort));
     }
     const auto attempt = [&](const QString& database, const QString& password) {
-        return ConnectionParameters{settings.SQLConnection, port, database, settings.SQLUserName,
-                                    password};
+        return ConnectionParameters{settings.SQLConnection, port,     database,
+                                    settings.SQLUserName,   password, settings.SQLSSLMode};
     };
+    // A configured password is the site's; the built-in ones would only reveal
+    // themselves to a server that refused it.
+    if (!settings.SQLPassword.isEmpty()) {
+        return {attempt(settings.SQLDatabaseName, settings.SQLPassword)};
+    }
     const QString postgres = QStringLiteral("postgres");
     return {attempt(settings.SQLDatabaseName, settings.SQLPassword),
             attempt(databaseName, settings.SQLFallbackPassword1),
@@ -86,13 +93,29 @@ QString ConnectDatabase(Database& connection, QWidget* owner, const QString& dat
                         const ConnectOptions& options)
 {
     Settings.SQLConnection = ServerFromArguments(options.arguments, Settings.SQLConnection);
-    for (const ConnectionParameters& attempt : ConnectionAttempts(Settings, databaseName)) {
+    const std::vector<ConnectionParameters> attempts = ConnectionAttempts(Settings, databaseName);
+    bool fallbacksWithheld = false;
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        // The first attempt is the configured one; the others are fallbacks.
+        const std::optional<ConnectionParameters> attempt =
+            i == 0 ? std::optional<ConnectionParameters>(attempts[i])
+                   : GuardedFallback(attempts[i]);
+        if (!attempt) {
+            fallbacksWithheld = true;
+            continue;
+        }
         try {
-            connection.open(attempt);
+            connection.open(*attempt);
             return QStringLiteral("OK");
         } catch (const DbError&) {
             // The next attempt follows; the reasons would only repeat the advice below.
         }
+    }
+    if (fallbacksWithheld) {
+        qWarning().noquote() << QStringLiteral(
+                                    "Some fallback passwords were not tried on %1:%2: the server "
+                                    "would have received them in clear text, or did not answer.")
+                                    .arg(Settings.SQLConnection, Settings.SQLPort);
     }
     CurrentPresenter().showError(DatabaseAdviceText());
     if (options.showConnectionWindow) {

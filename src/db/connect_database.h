@@ -31,8 +31,9 @@ ConnectOptions InteractiveConnectOptions();
 // first three arguments that contains "IP"; current when none does.
 QString ServerFromArguments(const QStringList& arguments, const QString& current);
 
-// The configured attempt and the four fallbacks, in the order they are tried.
-// Throws ConversionError when the port is not a whole number.
+// The configured attempt and, only when no password is configured, the four
+// fallbacks after it, in the order they are tried. Throws ConversionError when
+// the port is not a whole number.
 std::vector<ConnectionParameters> ConnectionAttempts(const SettingsRecord& settings,
                                                      const QString& databaseName);
 
@@ -40,8 +41,10 @@ std::vector<ConnectionParameters> ConnectionAttempts(const SettingsRecord& setti
 QString DatabaseAdviceText();
 
 // Opens connection with the first attempt that works and returns "OK"; after
-// five failures shows the advice and the connection window and returns
-// "Fail". An "IP" argument changes Settings.SQLConnection for this run only.
+// every attempt failed shows the advice and the connection window and returns
+// "Fail". A fallback is only tried where its password cannot travel in clear
+// text (GuardedFallback). An "IP" argument changes Settings.SQLConnection for
+// this run only.
 QString ConnectDatabase(Database& connection, QWidget* owner, const QString& databaseName,
                         const ConnectOptions& options);
 

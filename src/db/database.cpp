@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "config/settings.h"
 #include "db_error.h"
 #include "live_connection.h"
 #include "prepared_statements.h"
@@ -63,7 +64,10 @@ void Database::open(const ConnectionParameters& parameters)
         db.setUserName(parameters.userName);
         db.setPassword(parameters.password);
         // A server address that never answers must not hold the start for minutes.
-        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=Kelvamoran"));
+        db.setConnectOptions(
+            QStringLiteral("connect_timeout=5;application_name=Kelvamoran;sslmode=%1")
+                .arg(IsSslMode(parameters.sslMode) ? parameters.sslMode
+                                                   : QStringLiteral("prefer")));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db.setPassword(QString());

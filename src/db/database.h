@@ -17,6 +17,7 @@ struct ConnectionParameters
     QString databaseName;
     QString userName;
     QString password;
+    QString sslMode = QStringLiteral("prefer"); // libpq's sslmode
 };
 
 // The program's single PostgreSQL connection (PgConnection1) with the scratch

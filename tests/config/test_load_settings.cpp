@@ -81,7 +81,8 @@ TEST_F(LoadSettingsTest, FreshStoreGivesDefaultsAndWritesBackTheDatabaseKeys)
     }
 }
 
-TEST_F(LoadSettingsTest, StoredDatabaseValuesAreKeptAndEmptyOnesTakeTheDefault)
+// An empty password is kept, so that libpq looks for one in ~/.pgpass.
+TEST_F(LoadSettingsTest, StoredDatabaseValuesAreKeptAndAnEmptyPasswordStaysEmpty)
 {
     {
         JsonSettingsStore store(path());
@@ -94,11 +95,10 @@ TEST_F(LoadSettingsTest, StoredDatabaseValuesAreKeptAndEmptyOnesTakeTheDefault)
     JsonSettingsStore store(path());
     const SettingsRecord s = LoadSettings(store).settings;
     EXPECT_EQ(s.SQLPort, QStringLiteral("6543"));
-    EXPECT_EQ(s.SQLPassword, QStringLiteral("vintaroq"));
+    EXPECT_EQ(s.SQLPassword, QString());
     EXPECT_EQ(s.SQLDatabaseName, QStringLiteral("Kelvamoran"));
     JsonSettingsStore reread(path());
-    EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLPassword")),
-              QStringLiteral("vintaroq"));
+    EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLPassword")), QString());
     EXPECT_EQ(reread.readText(SettingsKey, QStringLiteral("SQLport")), QStringLiteral("6543"));
 }
 
@@ -184,6 +184,63 @@ TEST_F(LoadSettingsTest, OverLongTextsLoadWhole)
     }
     JsonSettingsStore store(path());
     EXPECT_EQ(LoadSettings(store).settings.OwnerName, longText);
+}
+
+// The log lines written while the collector lives.
+class LogLines
+{
+public:
+    LogLines() : m_previous(qInstallMessageHandler(&LogLines::handle)) { s_lines.clear(); }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static QString text() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        s_lines.append(message);
+    }
+    QtMessageHandler m_previous;
+    static inline QStringList s_lines;
+};
+
+// A connection value that is stored but cannot be used is replaced by its
+// default and the log says so, never showing a password; a value that can be
+// used is taken without a word.
+TEST_F(LoadSettingsTest, UnusableConnectionValuesTakeTheDefaultAndAreSaid)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* json;
+        std::function<QString(const SettingsRecord&)> field;
+        const char* expected;
+        const char* logged; // empty: nothing logged
+    };
+    const auto port = [](const SettingsRecord& s) { return s.SQLPort; };
+    const auto password = [](const SettingsRecord& s) { return s.SQLPassword; };
+    const auto sslMode = [](const SettingsRecord& s) { return s.SQLSSLMode; };
+    const std::vector<Case> cases = {
+        {"SQLport", "integer", "5433", port, "5432", "SQLPort holds no usable value"},
+        {"SQLport", "text", "\"\"", port, "5432", "SQLPort holds no usable value (it is empty)"},
+        {"SQLport", "text", "\"5433\"", port, "5433", ""},
+        {"SQLPassword", "integer", "1234", password, "vintaroq", "SQLPassword holds no usable"},
+        {"SQLPassword", "text", "\"\"", password, "", ""},
+        {"SQLSSLMode", "text", "\"requir\"", sslMode, "prefer", "SQLSSLMode \"requir\""},
+        {"SQLSSLMode", "text", "\"verify-full\"", sslMode, "verify-full", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.json);
+        const LogLines log;
+        EXPECT_EQ(c.field(loadWith(c.name, c.type, c.json)), QLatin1String(c.expected));
+        if (*c.logged == '\0') {
+            EXPECT_TRUE(LogLines::text().isEmpty()) << LogLines::text().toStdString();
+        } else {
+            EXPECT_TRUE(LogLines::text().contains(QLatin1String(c.logged)))
+                << LogLines::text().toStdString();
+        }
+        EXPECT_FALSE(LogLines::text().contains(QLatin1String("vintaroq")));
+    }
 }
 
 TEST_F(LoadSettingsTest, UnwritableStoreIsReported)

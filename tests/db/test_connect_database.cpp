@@ -4,11 +4,14 @@
 #include "db/database_setup.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
+#include "support/script_server.h"
 #include "support/scripted_presenter.h"
 #include "support/settings_file.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace kv;
@@ -46,26 +49,36 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"kelvamoran", "IPa-very-long-server-name.example"}, "a-very-long-server"},
         ArgumentCase{{"kelvamoran", "ip10.0.0.1"}, "configured"}));
 
-TEST(ConnectionAttempts, ConfiguredFirstThenTheFourFallbacks)
+// The fallbacks follow only when no password is configured; a configured one
+// is the site's own and the only one sent.
+TEST(ConnectionAttempts, FallbacksFollowOnlyWhenNoPasswordIsConfigured)
 {
     SettingsRecord settings;
     settings.SQLDatabaseName = QStringLiteral("mine");
-    settings.SQLPassword = QStringLiteral("typed");
     settings.SQLConnection = QStringLiteral("server");
     settings.SQLUserName = QStringLiteral("user");
     settings.SQLPort = QStringLiteral("6543");
+    settings.SQLSSLMode = QStringLiteral("require");
     settings.SQLFallbackPassword1 = QStringLiteral("one");
     settings.SQLFallbackPassword2 = QStringLiteral("two");
-    const auto attempts = ConnectionAttempts(settings, QStringLiteral("Kelvamoran"));
-    QStringList seen;
-    for (const ConnectionParameters& attempt : attempts) {
-        EXPECT_EQ(attempt.host, QStringLiteral("server"));
-        EXPECT_EQ(attempt.port, 6543);
-        EXPECT_EQ(attempt.userName, QStringLiteral("user"));
-        seen.append(attempt.databaseName + QLatin1Char('/') + attempt.password);
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"typed", {"mine/typed"}},
+        {"", {"mine/", "Kelvamoran/one", "Kelvamoran/two", "postgres/two", "postgres/one"}},
+    };
+    for (const auto& [password, expected] : cases) {
+        SCOPED_TRACE(password);
+        settings.SQLPassword = QLatin1String(password);
+        QStringList seen;
+        for (const ConnectionParameters& attempt :
+             ConnectionAttempts(settings, QStringLiteral("Kelvamoran"))) {
+            EXPECT_EQ(attempt.host, QStringLiteral("server"));
+            EXPECT_EQ(attempt.port, 6543);
+            EXPECT_EQ(attempt.userName, QStringLiteral("user"));
+            EXPECT_EQ(attempt.sslMode, QStringLiteral("require"));
+            seen.append(attempt.databaseName + QLatin1Char('/') + attempt.password);
+        }
+        EXPECT_EQ(seen, expected);
     }
-    EXPECT_EQ(seen, (QStringList{"mine/typed", "Kelvamoran/one", "Kelvamoran/two", "postgres/two",
-                                 "postgres/one"}));
 
     for (const char* port : {"", "54x", "5432.0"}) {
         settings.SQLPort = QString::fromLatin1(port);
@@ -153,6 +166,58 @@ TEST_F(ConnectTest, NothingAnsweringShowsTheAdviceAndTheConnectionWindow)
     EXPECT_FALSE(m_connection.isOpen());
     EXPECT_FALSE(
         m_settings.read(SettingsKey, QStringLiteral("SQLPort")).has_value()); // closed unsaved
+}
+
+// A server that refuses SSL and asks for the password in clear text hears
+// none of the fallback passwords: at most the configured one, and not even
+// that where the site requires SSL.
+TEST(ClearTextServer, ReceivesNoFallbackPassword)
+{
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        const char* sslMode;
+        QStringList received;
+    };
+    const std::vector<Case> cases = {
+        {"no password configured", "", "prefer", {}},
+        {"a password configured", "site-secret", "prefer", {"site-secret"}},
+        {"SSL required", "site-secret", "require", {}},
+    };
+    kvtest::SettingsFile settingsFile;
+    // No password file of the machine's user may answer for the empty one.
+    const QByteArray previousPassFile = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", settingsFile.path().toLocal8Bit() + ".nowhere");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString received = dir.filePath(QStringLiteral("received"));
+        kvtest::ScriptServer server(QStringLiteral("db/cleartext_server.py"), {received});
+        ASSERT_NE(server.port(), 0) << server.errors().toStdString();
+        Settings = SettingsRecord{};
+        Settings.SQLConnection = QStringLiteral("127.0.0.1");
+        Settings.SQLPort = QString::number(server.port());
+        Settings.SQLPassword = QLatin1String(c.password);
+        Settings.SQLSSLMode = QLatin1String(c.sslMode);
+        Settings.SQLFallbackPassword1 = QStringLiteral("fallback-one");
+        Settings.SQLFallbackPassword2 = QStringLiteral("fallback-two");
+        kvtest::ScopedPresenter presenter;
+        Database connection(QStringLiteral("clearText"));
+        ConnectOptions options;
+        options.arguments = NoArguments;
+        EXPECT_EQ(ConnectDatabase(connection, nullptr, QStringLiteral("Kelvamoran"), options),
+                  QStringLiteral("Fail"));
+        QFile file(received);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                  c.received);
+    }
+    if (previousPassFile.isNull()) {
+        qunsetenv("PGPASSFILE");
+    } else {
+        qputenv("PGPASSFILE", previousPassFile);
+    }
 }
 
 TEST_F(ConnectTest, PortThatIsNotANumberFailsBeforeAnyAttempt)

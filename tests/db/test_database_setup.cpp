@@ -309,28 +309,45 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-TEST(DatabaseSetupFallback, WrongPasswordConnectsThroughAFallbackAndKeepsTheStoredOne)
+// A fallback password is tried only when no password is configured (the
+// server asks for a SCRAM proof, so it never crosses in clear text); it does
+// not change the stored settings. A wrong configured password stays wrong.
+TEST(DatabaseSetupFallback, FallbackConnectsOnlyWhenNoPasswordIsConfigured)
 {
     QString problem;
     const auto cluster = makeCluster("Q!nd7Lex", &problem);
     ASSERT_TRUE(cluster) << problem.toStdString();
-    kvtest::ScopedPresenter presenter;
-    kvtest::SettingsFile settings;
-    settings.store(SettingsKey, {{QStringLiteral("SQLConnection"), cluster->host()},
-                                 {QStringLiteral("SQLport"), QString::number(cluster->port())},
-                                 {QStringLiteral("SQLPassword"), QStringLiteral("wrong")}});
-    for (int start = 1; start <= 2; ++start) {
-        Settings = SettingsRecord{};
-        TfmMain window;
-        ASSERT_TRUE(window.FormCreate()) << "start " << start;
-        EXPECT_TRUE(presenter->records().empty())
-            << presenter->texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(window.database().parameters().databaseName, ProgramDatabaseName);
-        EXPECT_TRUE(window.database().tbTickets().isActive());
-        EXPECT_EQ(Settings.SQLPassword, QStringLiteral("wrong"));
+    struct Case
+    {
+        const char* password;
+        bool connects;
+    };
+    for (const Case& c : {Case{"wrong", false}, Case{"", true}}) {
+        SCOPED_TRACE(c.password);
+        kvtest::ScopedPresenter presenter;
+        kvtest::SettingsFile settings;
+        settings.store(SettingsKey, {{QStringLiteral("SQLConnection"), cluster->host()},
+                                     {QStringLiteral("SQLport"), QString::number(cluster->port())},
+                                     {QStringLiteral("SQLPassword"), QLatin1String(c.password)}});
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            Settings = LoadSettings(*OpenSettingsStore()).settings;
+            Database database(QStringLiteral("fallback"));
+            ConnectOptions options;
+            options.arguments = {QStringLiteral("kelvamoran")};
+            EXPECT_EQ(SetupDatabases(database, nullptr, options), c.connects);
+            EXPECT_EQ(presenter->records().empty(), c.connects)
+                << presenter->texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(Settings.SQLPassword, QLatin1String(c.password));
+            if (c.connects) {
+                EXPECT_EQ(database.parameters().databaseName, ProgramDatabaseName);
+            }
+        }
+        EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLPassword")),
+                  QLatin1String(c.password));
+        EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLDatabaseName")),
+                  QLatin1String(c.connects ? "Kelvamoran" : "postgres"));
     }
-    EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLPassword")), QStringLiteral("wrong"));
-    EXPECT_EQ(settings.read(SettingsKey, QStringLiteral("SQLDatabaseName")), ProgramDatabaseName);
 }
 
 TEST(DatabaseSetupFailure, PortThatIsNotANumberOpensTheMainWindowWithoutADatabase)
