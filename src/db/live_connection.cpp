@@ -4,6 +4,7 @@
 #include "db_error.h"
 #include "prepared_statements.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -21,7 +22,10 @@ struct State
     bool open = false; // opened on purpose and not closed on purpose since
     int transactions = 0;
     int reopened = 0;
+    QElapsedTimer sinceUse; // since the last statement was let through
 };
+
+std::chrono::milliseconds quietPeriod{1000};
 
 std::map<QString, State>& states()
 {
@@ -63,6 +67,15 @@ bool closedByServer(PGconn* connection)
     return broken(connection);
 }
 
+// An empty statement costs one round trip and changes nothing; a session the
+// server no longer holds fails it and shows as broken.
+bool answersRoundTrip(PGconn* connection)
+{
+    PGresult* result = PQexec(connection, "");
+    PQclear(result);
+    return !broken(connection);
+}
+
 bool inTransaction(PGconn* connection)
 {
     const PGTransactionStatusType status = PQtransactionStatus(connection);
@@ -100,7 +113,14 @@ QSqlDatabase LiveConnection::ready(const QString& connectionName)
         PGconn* connection = libpqOf(db);
         // libpq still knows the last transaction state until it sees the loss.
         const bool wasInTransaction = connection != nullptr && inTransaction(connection);
-        if (!closedByServer(connection)) {
+        // Inside a transaction a lost session cannot be replaced anyway, and
+        // a statement still running must not be disturbed.
+        const bool check =
+            connection != nullptr && !wasInTransaction &&
+            PQtransactionStatus(connection) == PQTRANS_IDLE && state.transactions == 0 &&
+            (!state.sinceUse.isValid() || state.sinceUse.elapsed() >= quietPeriod.count());
+        if (!closedByServer(connection) && (!check || answersRoundTrip(connection))) {
+            state.sinceUse.start();
             return db;
         }
         markLost(connectionName, db);
@@ -115,6 +135,7 @@ QSqlDatabase LiveConnection::ready(const QString& connectionName)
         throw ConnectionLostError::toServerOf(db);
     }
     ++state.reopened;
+    state.sinceUse.start();
     return db;
 }
 
@@ -146,10 +167,16 @@ int LiveConnection::reopenCount(const QString& connectionName)
     return found == states().end() ? 0 : found->second.reopened;
 }
 
+void LiveConnection::setQuietPeriod(std::chrono::milliseconds period)
+{
+    quietPeriod = period;
+}
+
 void LiveConnection::setOpen(const QString& connectionName, bool open)
 {
     State& state = states()[connectionName];
     state.open = open;
+    state.sinceUse.start();
     // A connection opened anew is new for anything prepared on the old one.
     ++state.reopened;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 class QSqlDatabase;
 class QSqlError;
@@ -11,7 +12,11 @@ namespace kv {
 // whose server went away is closed and opened again, with the parameters it
 // was opened with, before the next statement runs; never while a transaction
 // was open on it, since that transaction is gone and its statements must not
-// run outside it.
+// run outside it. A connection left quiet for a while is asked for an empty
+// round trip first: a server that restarted without the close reaching us
+// (a rebooted server PC, a network that was down) is found out before the
+// statement is sent, so the statement goes to a new connection; one already
+// sent is never sent again.
 class LiveConnection final
 {
 public:
@@ -31,6 +36,9 @@ public:
     // Called when the connection is opened or closed on purpose; only an open
     // one is opened again after a loss.
     static void setOpen(const QString& connectionName, bool open);
+    // How long a connection may stay quiet before the next statement checks
+    // that the server still holds it; zero checks before every statement.
+    static void setQuietPeriod(std::chrono::milliseconds period);
 
     // Marks a transaction open on the connection for its lifetime.
     class TransactionScope final

@@ -5,12 +5,16 @@
 #include "../tickets/ticket_fixture.h"
 #include "db/connection_lost_error.h"
 #include "db/database.h"
+#include "db/live_connection.h"
+#include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "registers/trucks_window.h"
 #include "reports/report_rows.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
+#include "support/script_server.h"
 #include "support/scripted_presenter.h"
+#include "tickets/ticket_kinds.h"
 #include "tickets/ticket_store.h"
 
 #include <QApplication>
@@ -111,6 +115,16 @@ protected:
             lines.append(reader.sqlUtility().text(QStringLiteral("line")));
         }
         return lines;
+    }
+    // Rows of a table as stored, read on a connection of their own.
+    int storedRows(const QString& table)
+    {
+        Database reader(QStringLiteral("counter_") + m_databaseName);
+        reader.open(s_cluster->server(QStringLiteral("vintaroq")).parameters(m_databaseName));
+        reader.sqlUtility().setSql(QStringLiteral("SELECT count(*) AS n FROM ") +
+                                   QuoteIdentifier(table));
+        reader.sqlUtility().open();
+        return reader.sqlUtility().value(QStringLiteral("n")).toInt();
     }
     void addNote(const QString& line)
     {
@@ -359,6 +373,70 @@ TEST_F(ServerRestart, TrucksWindowKeepsTheTypedTruckAndSavesItOnARetry)
     EXPECT_EQ(m_db->sqlUtility().text(QStringLiteral("REGO")), QStringLiteral("XYZ 789"));
     EXPECT_EQ(m_db->sqlUtility().text(QStringLiteral("TARE")), QStringLiteral("8400"));
     EXPECT_TRUE(BoxText(window, QStringLiteral("ebTAre")).isEmpty()) << "a save clears the boxes";
+}
+
+// The first action after the server is back works, whether the restart
+// reached the program's connection (the server's close arrived) or not (the
+// server PC rebooted, or the network was down meanwhile: the old session
+// looks alive until something is sent on it and the server answers with a
+// reset). Each action stores its row exactly once.
+TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
+{
+    // Every statement checks its session, so the test need not wait a quiet period.
+    LiveConnection::setQuietPeriod(std::chrono::milliseconds(0));
+    kvtest::ScriptServer relay(QStringLiteral("db/half_open_proxy.py"),
+                               {QString::number(s_cluster->port())});
+    ASSERT_NE(relay.port(), 0) << relay.errors().toStdString();
+
+    struct Way
+    {
+        const char* name;
+        int port;
+    };
+    struct Action
+    {
+        const char* name;
+        const char* table;
+        std::function<void(Database&, ScriptedPresenter&, int)> run;
+    };
+    const std::vector<Way> ways = {{"close seen", s_cluster->port()},
+                                   {"close lost on the way", relay.port()}};
+    const std::vector<Action> actions = {
+        {"register Save", "Trucks",
+         [](Database& db, ScriptedPresenter& presenter, int n) {
+             TfmTrucks window(db);
+             SetBoxText(window, QStringLiteral("cbRego"), QStringLiteral("TRUCK %1").arg(n));
+             SetBoxText(window, QStringLiteral("ebTAre"), QStringLiteral("8400"));
+             Click(window, QStringLiteral("xpButton1"));
+             EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('\n').toStdString();
+         }},
+        {"Gross Only", "Tickets",
+         [](Database& db, ScriptedPresenter&, int n) {
+             TicketStore store(db);
+             TicketForm form = SampleForm();
+             form.ticketNo = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+             form.weighType = WeighTypes::GrossOnly;
+             EXPECT_NO_THROW(store.save(form, false, [](const TicketPrintout&) {}));
+         }},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        for (const Action& action : actions) {
+            SCOPED_TRACE(std::string(way.name) + ", " + action.name);
+            ScopedPresenter presenter;
+            ConnectionParameters parameters =
+                s_cluster->server(QStringLiteral("vintaroq")).parameters(m_databaseName);
+            parameters.port = way.port;
+            Database db(QStringLiteral("firstAction"));
+            db.open(parameters);
+            const int before = storedRows(QLatin1String(action.table));
+            action.run(db, *presenter, ++n); // the session is in use before the restart
+            restartServer();
+            action.run(db, *presenter, ++n);
+            EXPECT_EQ(storedRows(QLatin1String(action.table)), before + 2);
+        }
+    }
+    LiveConnection::setQuietPeriod(std::chrono::milliseconds(1000));
 }
 
 } // namespace
