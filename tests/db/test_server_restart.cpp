@@ -397,25 +397,30 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
     {
         const char* name;
         const char* table;
-        std::function<void(Database&, ScriptedPresenter&, int)> run;
+        // Prepares the action, calls beforeActing (the restart, or nothing),
+        // then acts as the operator would.
+        std::function<void(Database&, ScriptedPresenter&, int, const std::function<void()>&)> run;
     };
     const std::vector<Way> ways = {{"close seen", s_cluster->port()},
                                    {"close lost on the way", relay.port()}};
     const std::vector<Action> actions = {
         {"register Save", "Trucks",
-         [](Database& db, ScriptedPresenter& presenter, int n) {
+         [](Database& db, ScriptedPresenter& presenter, int n,
+            const std::function<void()>& beforeActing) {
              TfmTrucks window(db);
              SetBoxText(window, QStringLiteral("cbRego"), QStringLiteral("TRUCK %1").arg(n));
              SetBoxText(window, QStringLiteral("ebTAre"), QStringLiteral("8400"));
+             beforeActing();
              Click(window, QStringLiteral("xpButton1"));
              EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('\n').toStdString();
          }},
         {"Gross Only", "Tickets",
-         [](Database& db, ScriptedPresenter&, int n) {
+         [](Database& db, ScriptedPresenter&, int n, const std::function<void()>& beforeActing) {
              TicketStore store(db);
              TicketForm form = SampleForm();
              form.ticketNo = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
              form.weighType = WeighTypes::GrossOnly;
+             beforeActing();
              EXPECT_NO_THROW(store.save(form, false, [](const TicketPrintout&) {}));
          }},
     };
@@ -430,9 +435,8 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
             Database db(QStringLiteral("firstAction"));
             db.open(parameters);
             const int before = storedRows(QLatin1String(action.table));
-            action.run(db, *presenter, ++n); // the session is in use before the restart
-            restartServer();
-            action.run(db, *presenter, ++n);
+            action.run(db, *presenter, ++n, [] {}); // the session is in use before the restart
+            action.run(db, *presenter, ++n, [this] { restartServer(); });
             EXPECT_EQ(storedRows(QLatin1String(action.table)), before + 2);
         }
     }
