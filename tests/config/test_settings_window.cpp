@@ -271,7 +271,7 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
     EXPECT_EQ(WeightFormat, QStringLiteral("%0.2f"));
 }
 
-TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberStopsDoneBeforeAnythingIsWritten)
+TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberOrOneOutOfRangeStopsDoneBeforeAnythingIsWritten)
 {
     struct Case
     {
@@ -287,6 +287,26 @@ TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberStopsDoneBeforeAnythingIsWritt
         {"ebFontSize", "big", "Receipt", "\"Font Size\" on the \"Receipt\" tab"},
         {"ebReceiptHorizontalScale", "wide", "Receipt", "\"Horizontal Scale\""},
         {"ebReceiptVerticalScale", "1.2.3", "Receipt", "\"Vertical Scale\""},
+        // Numbers, but outside what the setting can sensibly hold.
+        {"ebLineFeedBetweenTickets", "30000000", "General",
+         "\"LineFeedBetweenTickets\" on the \"General\" tab must be a whole number from 0 to 99"},
+        {"ebLineFeedBetweenTickets", "-1", "General", "from 0 to 99"},
+        {"ebDriverCodeLength", "21", "Driver Station",
+         "\"Driver Code Length\" on the \"Driver "
+         "Station\" tab must be a whole number from 0 "
+         "to 20"},
+        {"ebPrinterFontSize", "0", "General",
+         "\"Font Size\" on the \"General\" tab must be a "
+         "whole number from 4 to 72"},
+        {"ebFontSize", "500", "Receipt",
+         "\"Font Size\" on the \"Receipt\" tab must be a whole "
+         "number from 4 to 72"},
+        {"ebReceiptHorizontalScale", "0", "Receipt", "must be a number from 0.1 to 10"},
+        {"ebReceiptVerticalScale", "1e9", "Receipt", "\"Vertical Scale\""},
+        {"ebReceiptVerticalScale", "inf", "Receipt", "\"Vertical Scale\""},
+        {"ebPrinterHorizontalScale", "-2", "General",
+         "\"Horizontal Scale\" on the \"General\" "
+         "tab must be a number from 0.1 to 10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
