@@ -33,34 +33,45 @@ PasswordEntry::Answer PasswordEntry::confirmSet(const QString& current, const QS
                                                 const QString& reentered) const
 {
     if (!storedMatches(current)) {
-        log(QStringLiteral("INVALID ATTEMPT TO SET"));
-        RefusalDelay::refused(m_kind);
+        refuse(QStringLiteral("INVALID ATTEMPT TO SET"));
         return {false, false, QStringLiteral("Invalid Password")};
     }
-    RefusalDelay::accepted(m_kind);
+    if (!m_log) {
+        RefusalDelay::accepted(m_kind);
+    }
     if (orNoPassword(reentered) != orNoPassword(newPassword)) {
         return {false, false, QStringLiteral("New Passwords Do Not Match")};
     }
-    if (m_kind == QLatin1String("AQIS") && newPassword.isEmpty()) {
+    // "NIL" typed stands for no password as much as an empty field does.
+    const QString chosen = orNoPassword(newPassword);
+    const bool none = chosen == NoPassword;
+    if (m_kind == QLatin1String("AQIS") && none) {
         log(QStringLiteral("ATTEMPT TO SET TO BLANK"));
         return {false, false,
                 QStringLiteral("Can't Set AQIS Password to blank - Please Reenter new password")};
     }
-    if (!StorePassword(m_kind, orNoPassword(newPassword))) {
+    if (!StorePassword(m_kind, chosen)) {
         return {false, false, QStringLiteral("Unable to write to system registry")};
     }
     log(QStringLiteral("SET SUCESSFUL"));
+    if (none && !newPassword.isEmpty()) {
+        return {true, false,
+                QStringLiteral("\"%1\" stands for no password: the %2 password is now empty "
+                               "and nothing will be asked.")
+                    .arg(NoPassword, m_kind)};
+    }
     return {true, false, {}};
 }
 
 PasswordEntry::Answer PasswordEntry::confirmGet(const QString& current) const
 {
     if (!storedMatches(current)) {
-        log(QStringLiteral("INCORRECT PASSWORD"));
-        RefusalDelay::refused(m_kind);
+        refuse(QStringLiteral("INCORRECT PASSWORD"));
         return {false, false, QStringLiteral("Incorrect Password")};
     }
-    RefusalDelay::accepted(m_kind);
+    if (!m_log) {
+        RefusalDelay::accepted(m_kind);
+    }
     log(QStringLiteral("CORRECT PASSWORD"));
     return {true, true, {}};
 }
@@ -76,6 +87,17 @@ void PasswordEntry::log(const QString& notes) const
     if (m_log) {
         m_log->write(notes, m_kind);
     }
+}
+
+void PasswordEntry::refuse(const QString& notes) const
+{
+    if (!m_log) {
+        RefusalDelay::refused(m_kind);
+        return;
+    }
+    const int earlier = m_log->refusalsSinceAccepted(m_kind);
+    m_log->write(notes, m_kind);
+    RefusalDelay::wait(RefusalDelay::delayAfter(earlier));
 }
 
 } // namespace kv

@@ -35,6 +35,8 @@ private:
     Answer confirmGet(const QString& current) const;
     bool storedMatches(const QString& typed) const;
     void log(const QString& notes) const;
+    // Logs the refusal and waits the delay it has earned.
+    void refuse(const QString& notes) const;
 
     QString m_mode;
     QString m_kind;

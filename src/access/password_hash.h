@@ -8,6 +8,9 @@ namespace kv {
 // Stored as this literal marker: it says only that no password is set.
 inline const QString NoPassword = QStringLiteral("NIL");
 
+// The longest password the entry fields and the command line take.
+inline constexpr int MaxPasswordLength = 64;
+
 // The stored form of a password: a salted Argon2id hash, or the marker for
 // "no password". Throws kv::Error when the hash cannot be made.
 QString HashPassword(const QString& password);

@@ -17,6 +17,11 @@ public:
     // "INVALID ATTEMPT TO SET" or "ATTEMPT TO SET TO BLANK".
     void write(const QString& notes, const QString& kind);
 
+    // Refused passwords of kind logged after the last right one, on any
+    // workstation: what the next refusal's delay grows from, so that neither
+    // a restart nor another workstation starts the count again.
+    int refusalsSinceAccepted(const QString& kind);
+
 private:
     Database& m_database;
 };

@@ -1,5 +1,6 @@
 #include "password_window.h"
 
+#include "password_hash.h"
 #include "ui/presenter.h"
 
 #include <QEvent>
@@ -16,7 +17,7 @@ namespace kv {
 
 namespace {
 
-constexpr int MaxPasswordLength = 8;
+constexpr int VisibleCharacters = 8;
 constexpr int KeyWidth = 36;
 constexpr int KeyHeight = 30;
 
@@ -116,6 +117,10 @@ QLineEdit* TfmPassword::makeField(const QString& objectName)
     auto* field = new QLineEdit(this);
     field->setObjectName(objectName);
     field->setMaxLength(MaxPasswordLength);
+    // Room for eight characters shows; a longer password scrolls.
+    field->setMinimumWidth(
+        field->fontMetrics().horizontalAdvance(QString(VisibleCharacters, QLatin1Char('*'))) +
+        field->minimumSizeHint().width());
     field->setEchoMode(QLineEdit::Password);
     auto* style = new StarMaskStyle;
     style->setParent(field);

@@ -22,25 +22,34 @@ RefusalDelay::Wait& currentWait()
 
 } // namespace
 
-int RefusalDelay::nextDelay(const QString& kind)
+int RefusalDelay::delayAfter(int earlierRefusals)
 {
-    const int earlier = refusals().value(kind, 0);
     int delay = FirstDelay;
-    for (int i = 0; i < earlier && delay < LongestDelay; ++i) {
+    for (int i = 0; i < earlierRefusals && delay < LongestDelay; ++i) {
         delay *= 2;
     }
     return std::min(delay, LongestDelay);
+}
+
+void RefusalDelay::wait(int milliseconds)
+{
+    if (currentWait()) {
+        currentWait()(milliseconds);
+    } else {
+        WaitMilliseconds(static_cast<std::uint16_t>(milliseconds), false);
+    }
+}
+
+int RefusalDelay::nextDelay(const QString& kind)
+{
+    return delayAfter(refusals().value(kind, 0));
 }
 
 void RefusalDelay::refused(const QString& kind)
 {
     const int delay = nextDelay(kind);
     refusals()[kind] += 1;
-    if (currentWait()) {
-        currentWait()(delay);
-    } else {
-        WaitMilliseconds(static_cast<std::uint16_t>(delay), false);
-    }
+    wait(delay);
 }
 
 void RefusalDelay::accepted(const QString& kind)

@@ -7,11 +7,17 @@ namespace kv {
 
 // Slows down guessing: every refused password of a kind waits longer than
 // the one before (half a second, doubling, at most four seconds) until the
-// right password of that kind is given.
+// right password of that kind is given. Where a password log is kept the
+// count comes from it; the counts kept here serve questions asked without one.
 class RefusalDelay
 {
 public:
     using Wait = std::function<void(int milliseconds)>;
+
+    // The delay of a refusal that follows this many earlier ones.
+    static int delayAfter(int earlierRefusals);
+    // Pauses for a refusal's delay.
+    static void wait(int milliseconds);
 
     // Waits the delay that the next refusal of kind earns.
     static void refused(const QString& kind);

@@ -5,11 +5,14 @@
 #include "password_hash.h"
 #include "password_store.h"
 
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -19,8 +22,6 @@ namespace kv {
 #ifndef _WIN32
 
 namespace {
-
-constexpr int MaxPasswordLength = 8; // what the password window's fields take
 
 void say(int terminal, const QString& text)
 {
@@ -36,23 +37,59 @@ void say(int terminal, const QString& text)
     }
 }
 
-// Turns echo off for its lifetime when the descriptor is a terminal.
+// The terminal mode to put back should the program be stopped by a signal
+// while echo is off (Ctrl-C at the prompt): plain values a handler may use.
+volatile std::sig_atomic_t g_restoreTerminal = -1;
+termios g_restoreMode{};
+constexpr int StopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+extern "C" void restoreTerminalAndStop(int signal)
+{
+    const int terminal = g_restoreTerminal;
+    if (terminal >= 0) {
+        ::tcsetattr(terminal, TCSANOW, &g_restoreMode);
+    }
+    // Dies of the signal as it would have without us.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Turns echo off for its lifetime when the descriptor is a terminal, and
+// turns it back on should a signal stop the program meanwhile.
 class EchoOff
 {
 public:
     explicit EchoOff(int terminal) : m_terminal(terminal)
     {
-        if (::tcgetattr(terminal, &m_saved) == 0) {
-            termios quiet = m_saved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            quiet.c_lflag |= ICANON;
-            m_active = ::tcsetattr(terminal, TCSANOW, &quiet) == 0;
+        if (::tcgetattr(terminal, &m_saved) != 0) {
+            return;
         }
+        g_restoreMode = m_saved;
+        g_restoreTerminal = terminal;
+        struct sigaction restore
+        {
+        };
+        restore.sa_handler = restoreTerminalAndStop;
+        ::sigemptyset(&restore.sa_mask);
+        for (std::size_t i = 0; i < std::size(StopSignals); ++i) {
+            ::sigaction(StopSignals[i], &restore, &m_previous[i]);
+        }
+        termios quiet = m_saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ICANON;
+        m_active = ::tcsetattr(terminal, TCSANOW, &quiet) == 0;
+        m_handlers = true;
     }
     ~EchoOff()
     {
         if (m_active) {
             ::tcsetattr(m_terminal, TCSANOW, &m_saved);
+        }
+        if (m_handlers) {
+            for (std::size_t i = 0; i < std::size(StopSignals); ++i) {
+                ::sigaction(StopSignals[i], &m_previous[i], nullptr);
+            }
+            g_restoreTerminal = -1;
         }
     }
     EchoOff(const EchoOff&) = delete;
@@ -61,7 +98,9 @@ public:
 private:
     int m_terminal;
     termios m_saved{};
+    struct sigaction m_previous[std::size(StopSignals)]{};
     bool m_active = false;
+    bool m_handlers = false;
 };
 
 // One line without its end; nothing at end of input.
@@ -90,10 +129,11 @@ std::optional<QString> readLine(int terminal)
 
 std::optional<QString> askHidden(int input, int output, const QString& prompt)
 {
-    say(output, prompt);
     std::optional<QString> answer;
     {
+        // Echo goes off before the prompt shows, so nothing typed at it is seen.
         const EchoOff quiet(input);
+        say(output, prompt);
         answer = readLine(input);
     }
     say(output, QStringLiteral("\n"));
@@ -136,9 +176,15 @@ int SetPasswordFromTerminal(const QString& kind, int input, int output)
         say(terminal, error.message() + QStringLiteral("\n"));
         return 1;
     }
-    say(terminal, first->isEmpty()
-                      ? QStringLiteral("The %1 password is now empty (no password).\n").arg(kind)
-                      : QStringLiteral("The %1 password was stored.\n").arg(kind));
+    if (first->isEmpty()) {
+        say(terminal, QStringLiteral("The %1 password is now empty (no password).\n").arg(kind));
+    } else if (*first == NoPassword) {
+        say(terminal, QStringLiteral("\"%1\" stands for no password: the %2 password is now empty "
+                                     "(no password).\n")
+                          .arg(NoPassword, kind));
+    } else {
+        say(terminal, QStringLiteral("The %1 password was stored.\n").arg(kind));
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "setting_ranges.h"
 #include "settings_store.h"
 
 #include <QDebug>
@@ -47,6 +48,8 @@ class Loader
 public:
     explicit Loader(const SettingsStore& store) : m_store(store) {}
 
+    const QStringList& outOfRange() const { return m_outOfRange; }
+
     void text(const QString& name, QString& field) const
     {
         if (const auto value = storedText(name)) {
@@ -68,10 +71,10 @@ public:
             }
         }
     }
-    void integer(const QString& name, int& field) const
+    void integer(const QString& name, int& field, SettingRange range)
     {
         if (const auto value = m_store.readInteger(SettingsKey, name)) {
-            field = *value;
+            take(name, *value, field, range);
         }
     }
     void boolean(const QString& name, bool& field) const
@@ -80,27 +83,27 @@ public:
             field = *value;
         }
     }
-    void floating(const QString& name, double& field) const
+    void floating(const QString& name, double& field, SettingRange range)
     {
         if (const auto value = m_store.readFloat(SettingsKey, name)) {
-            field = *value;
+            take(name, *value, field, range);
         }
     }
-    void integerText(const QString& name, int& field) const
+    void integerText(const QString& name, int& field, SettingRange range)
     {
         const auto value = storedText(name);
         if (value) {
             if (const auto number = IntegerFromText(*value)) {
-                field = *number;
+                take(name, *number, field, range);
             }
         }
     }
-    void numberText(const QString& name, double& field) const
+    void numberText(const QString& name, double& field, SettingRange range)
     {
         const auto value = storedText(name);
         if (value) {
             if (const auto number = NumberFromText(*value)) {
-                field = *number;
+                take(name, *number, field, range);
             }
         }
     }
@@ -129,6 +132,21 @@ public:
     }
 
 private:
+    template <typename Number>
+    void take(const QString& name, Number value, Number& field, SettingRange range)
+    {
+        if (range.contains(static_cast<double>(value))) {
+            field = value;
+            return;
+        }
+        const QString line =
+            QStringLiteral("The setting %1 holds %2, outside %3 to %4; the default %5 is used.")
+                .arg(name, QString::number(value), QString::number(range.lowest),
+                     QString::number(range.highest), QString::number(field));
+        qWarning().noquote() << line;
+        m_outOfRange << line;
+    }
+
     // A text that is stored as a text; missing or of another type gives nothing.
     std::optional<QString> storedText(const QString& name) const
     {
@@ -139,6 +157,7 @@ private:
     }
 
     const SettingsStore& m_store;
+    QStringList m_outOfRange;
 };
 
 QString numbered(const char* stem, int n)
@@ -154,7 +173,7 @@ const std::initializer_list<const char*> BaudTexts = {"1200", "2400", "4800", "9
 LoadSettingsResult LoadSettings(SettingsStore& store)
 {
     store.createKey(SettingsKey);
-    const Loader load(store);
+    Loader load(store);
     SettingsRecord s;
 
     load.text(QStringLiteral("CustomerName"), s.CustomerName);
@@ -174,13 +193,18 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     load.boolean(QStringLiteral("PrintTaxInvoiceOnReceipt"), s.PrintTaxInvoiceOnReceipt);
     load.boolean(QStringLiteral("AutomaticRecieptPrint"), s.AutomaticRecieptPrint);
     load.boolean(QStringLiteral("DirectDrawerConnection"), s.DirectDrawerConnection);
-    load.integer(QStringLiteral("RecieptFontSize"), s.RecieptFontSize);
-    load.numberText(QStringLiteral("ReceiptHorizontalScale"), s.ReceiptHorizontalScale);
-    load.numberText(QStringLiteral("ReceiptVerticalScale"), s.ReceiptVerticalScale);
-    load.numberText(QStringLiteral("LogoLeftOffset"), s.LogoLeftOffset);
+    load.integer(QStringLiteral("RecieptFontSize"), s.RecieptFontSize,
+                 SettingRanges::RecieptFontSize);
+    load.numberText(QStringLiteral("ReceiptHorizontalScale"), s.ReceiptHorizontalScale,
+                    SettingRanges::ReceiptHorizontalScale);
+    load.numberText(QStringLiteral("ReceiptVerticalScale"), s.ReceiptVerticalScale,
+                    SettingRanges::ReceiptVerticalScale);
+    load.numberText(QStringLiteral("LogoLeftOffset"), s.LogoLeftOffset,
+                    SettingRanges::LogoLeftOffset);
     load.text(QStringLiteral("ScaleMakeModel1"), s.ScaleMakeModel1);
     load.text(QStringLiteral("ScaleMakeModel2"), s.ScaleMakeModel2);
-    load.floating(QStringLiteral("PrinterHorizontalScale"), s.PrinterHorizontalScale);
+    load.floating(QStringLiteral("PrinterHorizontalScale"), s.PrinterHorizontalScale,
+                  SettingRanges::PrinterHorizontalScale);
     load.choice(QStringLiteral("ScalePort1"), s.ScalePort1, PortTexts);
     load.choice(QStringLiteral("ScalePort2"), s.ScalePort2, PortTexts);
     load.choice(QStringLiteral("ScaleBaudRate1"), s.ScaleBaudRate1, BaudTexts);
@@ -193,10 +217,12 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     for (int i = 1; i <= 20; ++i) {
         load.text(numbered("HotkeyCaption", i), s.HotkeyCaption[i]);
     }
-    load.integerText(QStringLiteral("DriverCodeLength"), s.DriverCodeLength);
+    load.integerText(QStringLiteral("DriverCodeLength"), s.DriverCodeLength,
+                     SettingRanges::DriverCodeLength);
     load.boolean(QStringLiteral("DontPrompttoCreateNewVehicle"), s.DontPrompttoCreateNewVehicle);
-    load.integerText(QStringLiteral("LineFeedBetweenTickets"), s.LineFeedBetweenTickets);
-    load.integerText(QStringLiteral("TicketType"), s.TicketType);
+    load.integerText(QStringLiteral("LineFeedBetweenTickets"), s.LineFeedBetweenTickets,
+                     SettingRanges::LineFeedBetweenTickets);
+    load.integerText(QStringLiteral("TicketType"), s.TicketType, SettingRanges::TicketType);
     load.boolean(QStringLiteral("PasswordEnabled"), s.PasswordEnabled);
     load.text(QStringLiteral("PricingMode"), s.PricingMode);
     load.text(QStringLiteral("PricePerTicket"), s.PricePerTicket);
@@ -214,7 +240,8 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     load.text(QStringLiteral("OwnerInfo2"), s.OwnerInfo2);
     load.text(QStringLiteral("WeighbridgeNo"), s.WeighbridgeNo);
     load.text(QStringLiteral("ABN"), s.ABN);
-    load.integer(QStringLiteral("PrinterFontsize"), s.PrinterFontsize);
+    load.integer(QStringLiteral("PrinterFontsize"), s.PrinterFontsize,
+                 SettingRanges::PrinterFontsize);
     load.text(QStringLiteral("Units"), s.Units);
     for (int i = 1; i <= 5; ++i) {
         load.text(numbered("FooterMessage", i), s.FooterMessage[i]);
@@ -254,6 +281,7 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
 
     LoadSettingsResult result;
     result.settings = s;
+    result.outOfRange = load.outOfRange();
     result.writeFailed = !store.commit();
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -89,10 +90,12 @@ struct LoadSettingsResult
 {
     SettingsRecord settings;
     bool writeFailed = false; // the database defaults could not be written back
+    QStringList outOfRange;   // one line per stored number replaced by its default
 };
 
 // Reads every key in order, applying the defaults, and writes back the
-// database defaults that were missing or empty.
+// database defaults that were missing or empty. A stored number outside its
+// range takes the default; each one is logged and listed in outOfRange.
 LoadSettingsResult LoadSettings(SettingsStore& store);
 
 // Text from a stored number the way the loader converts it: nothing when it is not a number.

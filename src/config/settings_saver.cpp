@@ -2,6 +2,7 @@
 
 #include "core/text_helpers.h"
 #include "reports/printer_index.h"
+#include "setting_ranges.h"
 #include "settings.h"
 #include "settings_edits.h"
 #include "settings_store.h"
@@ -17,21 +18,52 @@ struct NumberBox
     const char* tab;
     QString SettingsEdits::*text;
     bool whole;
+    SettingRange range;
+    bool required = true; // a text that is no number is refused, else skipped
 };
 
 // In the order their keys are written, so the first bad one is named.
 const NumberBox NumberBoxes[] = {
+    {"ebPrinterHorizontalScale", "Horizontal Scale", "General",
+     &SettingsEdits::PrinterHorizontalScale, false, SettingRanges::PrinterHorizontalScale, false},
     {"ebLineFeedBetweenTickets", "LineFeedBetweenTickets", "General",
-     &SettingsEdits::LineFeedBetweenTickets, true},
+     &SettingsEdits::LineFeedBetweenTickets, true, SettingRanges::LineFeedBetweenTickets},
     {"ebDriverCodeLength", "Driver Code Length", "Driver Station", &SettingsEdits::DriverCodeLength,
-     true},
-    {"ebPrinterFontSize", "Font Size", "General", &SettingsEdits::PrinterFontsize, true},
-    {"ebFontSize", "Font Size", "Receipt", &SettingsEdits::RecieptFontSize, true},
+     true, SettingRanges::DriverCodeLength},
+    {"ebPrinterFontSize", "Font Size", "General", &SettingsEdits::PrinterFontsize, true,
+     SettingRanges::PrinterFontsize},
+    {"ebFontSize", "Font Size", "Receipt", &SettingsEdits::RecieptFontSize, true,
+     SettingRanges::RecieptFontSize},
     {"ebReceiptHorizontalScale", "Horizontal Scale", "Receipt",
-     &SettingsEdits::ReceiptHorizontalScale, false},
+     &SettingsEdits::ReceiptHorizontalScale, false, SettingRanges::ReceiptHorizontalScale},
     {"ebReceiptVerticalScale", "Vertical Scale", "Receipt", &SettingsEdits::ReceiptVerticalScale,
-     false},
+     false, SettingRanges::ReceiptVerticalScale},
 };
+
+// Why the box's text cannot be saved; nothing when it can.
+std::optional<QString> refusal(const NumberBox& box, const QString& text)
+{
+    std::optional<double> value;
+    if (!box.whole) {
+        value = NumberFromText(text);
+    } else if (const std::optional<int> whole = IntegerFromText(text)) {
+        value = *whole;
+    }
+    const QString kind = box.whole ? QStringLiteral("a whole number") : QStringLiteral("a number");
+    if (!value) {
+        if (!box.required) {
+            return std::nullopt;
+        }
+        return QStringLiteral("\"%1\" on the \"%2\" tab must be %3; \"%4\" is not.")
+            .arg(QLatin1String(box.caption), QLatin1String(box.tab), kind, text);
+    }
+    if (!box.range.contains(*value)) {
+        return QStringLiteral("\"%1\" on the \"%2\" tab must be %3 from %4 to %5; \"%6\" is not.")
+            .arg(QLatin1String(box.caption), QLatin1String(box.tab), kind,
+                 QString::number(box.range.lowest), QString::number(box.range.highest), text);
+    }
+    return std::nullopt;
+}
 
 class Writer
 {
@@ -79,19 +111,11 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
         }
     }
     for (const NumberBox& box : NumberBoxes) {
-        const QString& text = edits.*box.text;
-        const bool valid =
-            box.whole ? IntegerFromText(text).has_value() : NumberFromText(text).has_value();
-        if (!valid) {
+        if (const std::optional<QString> why = refusal(box, edits.*box.text)) {
             SaveOutcome outcome;
             outcome.status = SaveOutcome::Status::InvalidNumber;
             outcome.field = QLatin1String(box.objectName);
-            outcome.message =
-                QStringLiteral("\"%1\" on the \"%2\" tab must be %3; \"%4\" is not.\n"
-                               "Nothing was saved.")
-                    .arg(QLatin1String(box.caption), QLatin1String(box.tab),
-                         box.whole ? QStringLiteral("a whole number") : QStringLiteral("a number"),
-                         text);
+            outcome.message = *why + QStringLiteral("\nNothing was saved.");
             return outcome;
         }
     }

@@ -1,6 +1,7 @@
 #include "settings_window.h"
 
 #include "access/ask_password.h"
+#include "access/password_log.h"
 #include "db/database.h"
 #include "db/query_builders.h"
 #include "db/sql_query.h"
@@ -707,8 +708,11 @@ void TfmSettings::openSubWindow(const std::function<void(QWidget*)>& action,
 void TfmSettings::btChangePasswordClick()
 {
     openSubWindow(
-        [](QWidget* parent) {
-            AskPassword(QStringLiteral("Set"), QStringLiteral("Supervisor"), nullptr, parent);
+        [this](QWidget* parent) {
+            // Logged, so every attempt is on record and refusals slow down
+            // across restarts and workstations.
+            PasswordLog log(m_database);
+            AskPassword(QStringLiteral("Set"), QStringLiteral("Supervisor"), &log, parent);
         },
         QStringLiteral("Change Password"));
 }

@@ -4,21 +4,34 @@
 #include "core/rounding.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace kv {
 
 VesselLevel VesselLevel::of(double stock, const QString& capacityText)
 {
     VesselLevel level;
+    if (!std::isfinite(stock)) {
+        level.problem = QStringLiteral("the stock \"%1\" is not a number that can be shown")
+                            .arg(GeneralNumber(stock));
+        return level;
+    }
     if (stock <= 0) {
         return level;
     }
-    const double capacity = NumberFromText(capacityText).value_or(0.0);
-    const int percent = capacity == 0 ? 0 : RoundHalfEven(stock / capacity * 100);
     level.drawn = true;
-    level.percent = std::min(percent, 100);
-    level.top = RoundHalfEven((100 - level.percent) * 2.66) + TubeTop;
     level.figure = GeneralNumber(stock);
+    const std::optional<double> capacity = NumberFromText(capacityText);
+    if (!capacity || !std::isfinite(*capacity) || *capacity <= 0) {
+        level.problem = QStringLiteral("the capacity \"%1\" is not a number above 0")
+                            .arg(capacityText.left(40));
+        return level;
+    }
+    // Kept in floating point until it lies within the tube: a share far above
+    // the capacity must not overflow on its way to a whole percent.
+    const double share = std::min(stock / *capacity * 100.0, 100.0);
+    level.percent = RoundHalfEven(share);
+    level.top = RoundHalfEven((100 - level.percent) * 2.66) + TubeTop;
     return level;
 }
 

@@ -17,10 +17,13 @@ struct VesselLevel
 
     bool drawn = false; // stock of 0 or below leaves the tube and figure alone
     int percent = 0;
-    int top = TubeBottom;
+    int top = TubeBottom; // always within the tube
     QString figure;
+    QString problem; // why no level could be drawn; empty when all is well
 
     // The level of a stock in a vessel whose capacity setting is this text.
+    // A capacity that is not a finite number above 0 draws no fill, and a
+    // stock that is not finite draws nothing at all; problem says which.
     static VesselLevel of(double stock, const QString& capacity);
     // The area a fill from top covers (right and bottom edges excluded).
     static QRect fillRect(int top);

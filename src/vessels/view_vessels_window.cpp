@@ -19,6 +19,7 @@ constexpr int PictureX[4] = {6, 168, 329, 485};
 constexpr int PictureY = 50;
 constexpr int PictureWidth = 162;
 constexpr int PictureHeight = 389;
+constexpr int NotesHeight = 72;
 
 } // namespace
 
@@ -27,7 +28,7 @@ TfmViewVessels::TfmViewVessels(Database& database, QWidget* parent)
 {
     setObjectName(QStringLiteral("fmViewVessels"));
     setWindowTitle(QStringLiteral("VESSELS 1 to 4"));
-    setFixedSize(PictureX[3] + PictureWidth + 6, PictureY + PictureHeight + 74);
+    setFixedSize(PictureX[3] + PictureWidth + 6, PictureY + PictureHeight + 74 + NotesHeight);
 
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("MainMenu1"));
@@ -66,6 +67,10 @@ TfmViewVessels::TfmViewVessels(Database& database, QWidget* parent)
     auto* caption = new QLabel(QStringLiteral("Capacity:"), this);
     caption->setObjectName(QStringLiteral("Label1"));
     caption->setGeometry(PictureX[0] + 31, figureTop, 100, 22);
+    m_notes = new QLabel(this);
+    m_notes->setObjectName(QStringLiteral("laVesselNotes"));
+    m_notes->setWordWrap(true);
+    m_notes->setGeometry(PictureX[0], figureTop + 56, width() - 2 * PictureX[0], NotesHeight);
 }
 
 TfmViewVessels::~TfmViewVessels() = default;
@@ -101,6 +106,7 @@ void TfmViewVessels::Silos5to81Click()
 
 void TfmViewVessels::ShowVessels(int first)
 {
+    m_notes->clear();
     for (int i = 0; i < 4; ++i) {
         m_names[i]->setText(Settings.VesselProduct[first + i]);
     }
@@ -116,6 +122,12 @@ void TfmViewVessels::ShowVessels(int first)
 void TfmViewVessels::DrawLevel(int vessel, double stock)
 {
     const VesselLevel level = VesselLevel::of(stock, Settings.VesselCapacity[vessel]);
+    if (!level.problem.isEmpty()) {
+        const QString note =
+            QStringLiteral("Vessel %1: %2; no level is drawn.").arg(vessel).arg(level.problem);
+        m_notes->setText(m_notes->text().isEmpty() ? note
+                                                   : m_notes->text() + QLatin1Char('\n') + note);
+    }
     if (!level.drawn) {
         return;
     }

@@ -48,6 +48,7 @@ private:
     std::array<QLabel*, 4> m_images{};
     std::array<QLabel*, 4> m_names{};
     std::array<QLineEdit*, 4> m_weights{};
+    QLabel* m_notes = nullptr; // says why a vessel shows no level
 };
 
 } // namespace kv

@@ -2,11 +2,13 @@
 // changing a password, what reaches the settings file and the password log.
 
 #include "access/ask_password.h"
+#include "access/password_entry.h"
 #include "access/password_hash.h"
 #include "access/password_log.h"
 #include "access/password_window.h"
 #include "access/refusal_delay.h"
 #include "core/timing.h"
+#include "db/database.h"
 #include "registers/register_fixture.h"
 #include "support/screenshots.h"
 #include "support/settings_file.h"
@@ -203,24 +205,32 @@ TEST_F(Passwords, BlankNewPasswords)
     struct Case
     {
         const char* kind;
-        bool stored; // the blank password was taken
+        const char* typed; // as the new password, twice
+        bool stored;       // no password is set afterwards
         QStringList messages;
         QStringList notes;
     };
+    const QString none = QStringLiteral("\"NIL\" stands for no password: the %1 password is now "
+                                        "empty and nothing will be asked.");
+    const QString aqisBlank =
+        QStringLiteral("Can't Set AQIS Password to blank - Please Reenter new password");
     const Case cases[] = {
-        {"User", true, {}, {"SET SUCESSFUL"}},
-        {"Supervisor", true, {}, {"SET SUCESSFUL"}},
-        {"AQIS",
-         false,
-         {"Can't Set AQIS Password to blank - Please Reenter new password"},
-         {"ATTEMPT TO SET TO BLANK"}},
+        {"User", "", true, {}, {"SET SUCESSFUL"}},
+        {"Supervisor", "", true, {}, {"SET SUCESSFUL"}},
+        {"AQIS", "", false, {aqisBlank}, {"ATTEMPT TO SET TO BLANK"}},
+        // The word that stands for no password is no password either, and says so.
+        {"User", "NIL", true, {none.arg("User")}, {"SET SUCESSFUL"}},
+        {"Supervisor", "NIL", true, {none.arg("Supervisor")}, {"SET SUCESSFUL"}},
+        {"AQIS", "NIL", false, {aqisBlank}, {"ATTEMPT TO SET TO BLANK"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(std::string(c.kind) + " '" + c.typed + "'");
         const QString kind = QLatin1String(c.kind);
+        const QString typed = QLatin1String(c.typed);
+        db().execute(QStringLiteral("DELETE FROM \"PasswordLog\""));
         storeRaw(kind, HashPassword(QStringLiteral("old1")));
         const auto before = m_presenter->records().size();
-        ask(QStringLiteral("Set"), kind, true, {{QStringLiteral("old1"), QString(), QString()}});
+        ask(QStringLiteral("Set"), kind, true, {{QStringLiteral("old1"), typed, typed}});
         QStringList messages;
         for (auto i = before; i < m_presenter->records().size(); ++i) {
             messages << m_presenter->records()[i].text;
@@ -238,6 +248,96 @@ TEST_F(Passwords, BlankNewPasswords)
             }
         }
         EXPECT_EQ(notes, c.notes);
+    }
+}
+
+TEST_F(Passwords, RefusalsKeepSlowingDownAfterARestartAndOnAnotherWorkstation)
+{
+    storeRaw(QStringLiteral("Supervisor"), HashPassword(QStringLiteral("Gate42")));
+    storeRaw(QStringLiteral("User"), HashPassword(QStringLiteral("Bin7")));
+    // What the program keeps in memory is gone after a restart.
+    const auto restart = [] {
+        for (const char* kind : {"Supervisor", "User", "AQIS"}) {
+            RefusalDelay::accepted(QLatin1String(kind));
+        }
+    };
+    Database otherWorkstation(QStringLiteral("OtherWorkstation"));
+    otherWorkstation.open(server().parameters(databaseName()));
+    PasswordLog otherLog(otherWorkstation);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> waits; // the delays this step waited
+    };
+    const auto wrong = [this](const char* kind, int times) {
+        return [this, kind, times] {
+            std::vector<Attempt> attempts(static_cast<std::size_t>(times),
+                                          Attempt(QStringLiteral("guess")));
+            ask(QStringLiteral("Get"), QLatin1String(kind), true, attempts);
+        };
+    };
+    const Step steps[] = {
+        {"two wrong", wrong("Supervisor", 2), {500, 1000}},
+        {"restart, one wrong",
+         [&] {
+             restart();
+             wrong("Supervisor", 1)();
+         },
+         {2000}},
+        {"a wrong set",
+         [&] {
+             restart();
+             ask(QStringLiteral("Set"), QStringLiteral("Supervisor"), true,
+                 {{QStringLiteral("guess"), QStringLiteral("a"), QStringLiteral("a")}});
+         },
+         {4000}},
+        {"another workstation",
+         [&] {
+             PasswordEntry entry(QStringLiteral("Get"), QStringLiteral("Supervisor"), &otherLog);
+             EXPECT_FALSE(entry.confirm(QStringLiteral("guess"), {}, {}).granted);
+         },
+         {4000}},
+        {"other kinds count alone", wrong("User", 1), {500}},
+        {"right one, then wrong",
+         [&] {
+             restart();
+             ask(QStringLiteral("Get"), QStringLiteral("Supervisor"), true,
+                 {{QStringLiteral("Gate42")}});
+             wrong("Supervisor", 1)();
+         },
+         {500}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        m_waits.clear();
+        step.act();
+        EXPECT_EQ(m_waits, step.waits);
+    }
+    otherWorkstation.close();
+}
+
+TEST_F(Passwords, PasswordsLongerThanEightCharacters)
+{
+    storeRaw(QStringLiteral("User"), NoPassword);
+    const QString longOne = QStringLiteral("WEIGHBRIDGE-2026-NORTH");
+    ask(QStringLiteral("Set"), QStringLiteral("User"), true, {{QString(), longOne, longOne}});
+    EXPECT_TRUE(PasswordMatches(storedForm(QStringLiteral("User")).value_or(QString()), longOne));
+    struct Case
+    {
+        QString typed;
+        bool granted;
+    };
+    const Case cases[] = {
+        {longOne, true},
+        {longOne.left(8), false},
+        {longOne + QStringLiteral("X"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(ask(QStringLiteral("Get"), QStringLiteral("User"), false, {{c.typed}}),
+                  c.granted);
     }
 }
 
@@ -278,7 +378,8 @@ TEST_F(Passwords, WindowCaptionsFieldsAndKeyboard)
     ask(QStringLiteral("Get"), QStringLiteral("AQIS"), false, {}, nullptr, [&](TfmPassword& w) {
         get = {w.windowTitle(), w.findChild<QLabel*>(QStringLiteral("laPasswordCaption"))->text(),
                w.findChild<QLineEdit*>(QStringLiteral("meNewPassword"))->isVisible()};
-        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("mePassword"))->maxLength(), 8);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("mePassword"))->maxLength(),
+                  MaxPasswordLength);
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("mePassword"))->echoMode(),
                   QLineEdit::Password);
     });
@@ -323,7 +424,7 @@ TEST_F(Passwords, WindowCaptionsFieldsAndKeyboard)
                 key(caption);
             }
             EXPECT_EQ(first->text(), QStringLiteral("Q1 \\"));
-            EXPECT_EQ(second->text(), QStringLiteral("ABCDEFGH")); // eight at most
+            EXPECT_EQ(second->text(), QStringLiteral("ABCDEFGHJ")); // more than eight
             saveScreenshot(w, QStringLiteral("password_window_set"));
         });
     EXPECT_EQ(set.title, QStringLiteral("Set Password"));

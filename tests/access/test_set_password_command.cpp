@@ -11,9 +11,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -124,7 +126,7 @@ TEST(SetPasswordCommand, RefusalsChangeNothing)
     };
     const Case cases[] = {
         {{"abc\n", "abd\n"}, "New Passwords Do Not Match"},
-        {{"123456789\n"}, "longer than 8 characters"},
+        {{QByteArray(65, 'x') + "\n"}, "longer than 64 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -132,6 +134,83 @@ TEST(SetPasswordCommand, RefusalsChangeNothing)
         Terminal terminal;
         EXPECT_EQ(runCommand(terminal, c.answers), 1);
         EXPECT_TRUE(terminal.screen().contains(c.says)) << terminal.screen().constData();
+        EXPECT_FALSE(settings.read(SettingsKey, QStringLiteral("SupervisorPassword")).has_value());
+    }
+}
+
+TEST(SetPasswordCommand, WhatIsStoredIsWhatIsSaid)
+{
+    struct Case
+    {
+        QByteArray answer;
+        bool none; // no password is set afterwards
+        const char* says;
+    };
+    const Case cases[] = {
+        {"123456789", false, "The Supervisor password was stored."},
+        {QByteArray(64, 'k'), false, "The Supervisor password was stored."},
+        {"NIL", true, "\"NIL\" stands for no password: the Supervisor password is now empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.constData());
+        kvtest::SettingsFile settings;
+        Terminal terminal;
+        EXPECT_EQ(runCommand(terminal, {c.answer + "\n", c.answer + "\n"}), 0);
+        const QByteArray screen = terminal.screen();
+        EXPECT_TRUE(screen.contains(c.says)) << screen.constData();
+        EXPECT_EQ(screen.contains("was stored"), !c.none) << screen.constData();
+        const QString stored =
+            settings.read(SettingsKey, QStringLiteral("SupervisorPassword")).value_or(QString());
+        EXPECT_EQ(IsNoPassword(stored), c.none);
+        if (!c.none) {
+            EXPECT_TRUE(PasswordMatches(stored, QString::fromLatin1(c.answer)));
+        }
+    }
+}
+
+TEST(SetPasswordCommand, AStopSignalAtThePromptGivesTheTerminalItsEchoBack)
+{
+    struct Case
+    {
+        const char* keys; // what the operator presses at the first prompt
+        int signal;       // what the program dies of
+    };
+    const Case cases[] = {
+        {"\x03", SIGINT},  // Ctrl-C
+        {"\x1c", SIGQUIT}, // Ctrl-backslash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        kvtest::SettingsFile settings;
+        Terminal terminal;
+        ASSERT_TRUE(terminal.echoing());
+        const int slave = terminal.slave();
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KELVAMORAN_SETTINGS"), settings.path());
+        program.setProcessEnvironment(environment);
+        // The pseudo-terminal becomes the program's controlling terminal.
+        program.setChildProcessModifier([slave] {
+            ::setsid();
+            ::ioctl(slave, TIOCSCTTY, 0);
+            ::dup2(slave, STDIN_FILENO);
+            ::dup2(slave, STDOUT_FILENO);
+            ::dup2(slave, STDERR_FILENO);
+        });
+        program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"),
+                      {SetSupervisorPasswordOption});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while ((!terminal.screen().contains("New Supervisor password") || terminal.echoing()) &&
+               waited.elapsed() < 30000) {
+            QThread::msleep(2);
+        }
+        ASSERT_FALSE(terminal.echoing()) << terminal.screen().constData();
+        terminal.type(c.keys);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(terminal.echoing());
         EXPECT_FALSE(settings.read(SettingsKey, QStringLiteral("SupervisorPassword")).has_value());
     }
 }

@@ -174,6 +174,92 @@ INSTANTIATE_TEST_SUITE_P(
         TypeRuleCase{"Vessel8Capacity", "text", "\"5000\"",
                      [](auto& s) { return s.VesselCapacity[8]; }, "5000"}));
 
+// Messages logged while a test loads, so what the loader reports can be checked.
+QStringList& loggedWarnings()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg) {
+        loggedWarnings() << message;
+    }
+}
+
+TEST_F(LoadSettingsTest, StoredNumbersOutsideTheirRangeTakeTheDefaultAndAreLogged)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* value;
+        std::function<double(const SettingsRecord&)> field;
+        double expected;
+        bool logged;
+    };
+    const auto lineFeeds = [](const SettingsRecord& s) { return s.LineFeedBetweenTickets; };
+    const auto ticketType = [](const SettingsRecord& s) { return s.TicketType; };
+    const auto driverCode = [](const SettingsRecord& s) { return s.DriverCodeLength; };
+    const auto printerFont = [](const SettingsRecord& s) { return s.PrinterFontsize; };
+    const auto receiptFont = [](const SettingsRecord& s) { return s.RecieptFontSize; };
+    const auto printerScale = [](const SettingsRecord& s) { return s.PrinterHorizontalScale; };
+    const auto receiptWidth = [](const SettingsRecord& s) { return s.ReceiptHorizontalScale; };
+    const auto receiptHeight = [](const SettingsRecord& s) { return s.ReceiptVerticalScale; };
+    const auto logoOffset = [](const SettingsRecord& s) { return s.LogoLeftOffset; };
+    const Case cases[] = {
+        {"LinefeedBetweentickets", "text", "\"30000000\"", lineFeeds, 2, true},
+        {"LineFeedBetweenTickets", "text", "\"-1\"", lineFeeds, 2, true},
+        {"LineFeedBetweenTickets", "text", "\"99\"", lineFeeds, 99, false},
+        {"LineFeedBetweenTickets", "text", "\"0\"", lineFeeds, 0, false},
+        {"TicketType", "text", "\"99999999\"", ticketType, 1, true},
+        {"TicketType", "text", "\"3\"", ticketType, 1, true},
+        {"TicketType", "text", "\"-1\"", ticketType, 1, true},
+        {"TicketType", "text", "\"2\"", ticketType, 2, false},
+        {"DriverCodeLength", "text", "\"21\"", driverCode, 0, true},
+        {"DriverCodeLength", "text", "\"20\"", driverCode, 20, false},
+        {"PrinterFontsize", "integer", "0", printerFont, 10, true},
+        {"PrinterFontsize", "integer", "2000000000", printerFont, 10, true},
+        {"PrinterFontsize", "integer", "72", printerFont, 72, false},
+        {"RecieptFontSize", "integer", "3", receiptFont, 10, true},
+        {"RecieptFontSize", "integer", "4", receiptFont, 4, false},
+        {"PrinterHorizontalScale", "float", "0", printerScale, 1, true},
+        {"PrinterHorizontalScale", "float", "1e300", printerScale, 1, true},
+        {"PrinterHorizontalScale", "float", "0.1", printerScale, 0.1, false},
+        {"ReceiptHorizontalScale", "text", "\"nan\"", receiptWidth, 1, true},
+        {"ReceiptHorizontalScale", "text", "\"-0.5\"", receiptWidth, 1, true},
+        {"ReceiptVerticalScale", "text", "\"inf\"", receiptHeight, 1, true},
+        {"ReceiptVerticalScale", "text", "\"10\"", receiptHeight, 10, false},
+        {"LogoLeftOffset", "text", "\"1e12\"", logoOffset, 10, true},
+        {"LogoLeftOffset", "text", "\"250\"", logoOffset, 250, false},
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+        loggedWarnings().clear();
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(R"({"Kelvamoran": {")") + c.name + R"(": {"type": ")" + c.type +
+                   R"(", "value": )" + c.value + "}}}");
+        file.close();
+        JsonSettingsStore store(path());
+        const LoadSettingsResult result = LoadSettings(store);
+
+        EXPECT_DOUBLE_EQ(c.field(result.settings), c.expected);
+        ASSERT_EQ(result.outOfRange.size(), c.logged ? 1 : 0);
+        ASSERT_EQ(loggedWarnings().size(), c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_EQ(loggedWarnings().front(), result.outOfRange.front());
+            EXPECT_TRUE(
+                result.outOfRange.front().contains(QLatin1String(c.name), Qt::CaseInsensitive))
+                << result.outOfRange.front().toStdString();
+            EXPECT_TRUE(result.outOfRange.front().contains(QStringLiteral("default")));
+        }
+    }
+    qInstallMessageHandler(previous);
+}
+
 TEST_F(LoadSettingsTest, OverLongTextsLoadWhole)
 {
     const QString longText(100000, QLatin1Char('x'));

@@ -2,6 +2,9 @@
 // throwaway settings file: what "Done" stores and changes in the running
 // program, refused numbers, the refilling after sub-windows, the buttons.
 
+#include "access/password_hash.h"
+#include "access/password_window.h"
+#include "access/refusal_delay.h"
 #include "app/main_window.h"
 #include "config/json_settings_store.h"
 #include "config/settings.h"
@@ -271,7 +274,7 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
     EXPECT_EQ(WeightFormat, QStringLiteral("%0.2f"));
 }
 
-TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberStopsDoneBeforeAnythingIsWritten)
+TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberOrOneOutOfRangeStopsDoneBeforeAnythingIsWritten)
 {
     struct Case
     {
@@ -287,6 +290,26 @@ TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberStopsDoneBeforeAnythingIsWritt
         {"ebFontSize", "big", "Receipt", "\"Font Size\" on the \"Receipt\" tab"},
         {"ebReceiptHorizontalScale", "wide", "Receipt", "\"Horizontal Scale\""},
         {"ebReceiptVerticalScale", "1.2.3", "Receipt", "\"Vertical Scale\""},
+        // Numbers, but outside what the setting can sensibly hold.
+        {"ebLineFeedBetweenTickets", "30000000", "General",
+         "\"LineFeedBetweenTickets\" on the \"General\" tab must be a whole number from 0 to 99"},
+        {"ebLineFeedBetweenTickets", "-1", "General", "from 0 to 99"},
+        {"ebDriverCodeLength", "21", "Driver Station",
+         "\"Driver Code Length\" on the \"Driver "
+         "Station\" tab must be a whole number from 0 "
+         "to 20"},
+        {"ebPrinterFontSize", "0", "General",
+         "\"Font Size\" on the \"General\" tab must be a "
+         "whole number from 4 to 72"},
+        {"ebFontSize", "500", "Receipt",
+         "\"Font Size\" on the \"Receipt\" tab must be a whole "
+         "number from 4 to 72"},
+        {"ebReceiptHorizontalScale", "0", "Receipt", "must be a number from 0.1 to 10"},
+        {"ebReceiptVerticalScale", "1e9", "Receipt", "\"Vertical Scale\""},
+        {"ebReceiptVerticalScale", "inf", "Receipt", "\"Vertical Scale\""},
+        {"ebPrinterHorizontalScale", "-2", "General",
+         "\"Horizontal Scale\" on the \"General\" "
+         "tab must be a number from 0.1 to 10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -563,6 +586,40 @@ TEST_F(SettingsWindow, TheMainMenuOpensItAndItsDoneSaves)
     EXPECT_EQ(Settings.WeighbridgeNo, QStringLiteral("WB-7"));
     EXPECT_EQ(m_settings.read(SettingsKey, QStringLiteral("WeighbridgeNo")),
               QStringLiteral("WB-7"));
+}
+
+TEST_F(SettingsWindow, ChangePasswordKeepsEveryAttemptInThePasswordLog)
+{
+    m_settings.store(SettingsKey, {{QStringLiteral("SupervisorPassword"),
+                                    HashPassword(QStringLiteral("Gate42"))}});
+    std::vector<int> waits;
+    RefusalDelay::setWait([&waits](int ms) { waits.push_back(ms); });
+    auto window = open();
+    // A wrong current password, then the right one with a new password.
+    QTimer::singleShot(0, [&] {
+        auto* password = qobject_cast<TfmPassword*>(QApplication::activeModalWidget());
+        ASSERT_NE(password, nullptr);
+        const auto attempt = [password](const char* current, const char* next) {
+            SetBoxText(*password, QStringLiteral("mePassword"), QLatin1String(current));
+            SetBoxText(*password, QStringLiteral("meNewPassword"), QLatin1String(next));
+            SetBoxText(*password, QStringLiteral("meReenterNewPassword"), QLatin1String(next));
+            Click(*password, QStringLiteral("xpButton50"));
+        };
+        attempt("guess", "Bin7");
+        attempt("Gate42", "Bin7");
+    });
+    Click(*window, QStringLiteral("btChangePassword"));
+    RefusalDelay::setWait({});
+
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")), QStringList{"Invalid Password"});
+    EXPECT_EQ(waits, std::vector<int>{500});
+    EXPECT_TRUE(PasswordMatches(
+        m_settings.read(SettingsKey, QStringLiteral("SupervisorPassword")).value_or(QString()),
+        QStringLiteral("Bin7")));
+    EXPECT_EQ(stored(QStringLiteral("PasswordLog"),
+                     {QStringLiteral("NOTES"), QStringLiteral("TYPE"), QStringLiteral("PASSWORD")}),
+              (QStringList{"INVALID ATTEMPT TO SET|Supervisor|<null>",
+                           "SET SUCESSFUL|Supervisor|<null>"}));
 }
 
 } // namespace

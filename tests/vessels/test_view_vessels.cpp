@@ -4,6 +4,7 @@
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "vessels/vessel_level.h"
+#include "vessels/vessel_picture.h"
 #include "vessels/view_vessels_window.h"
 
 #include <QAction>
@@ -146,6 +147,41 @@ TEST_F(ViewVessels, AStockThatIsNotANumberStopsTheDisplay)
     TfmViewVessels window(db(), nullptr);
     EXPECT_THROW(window.ShowVessels(1), ConversionError);
     EXPECT_EQ(figure(window, 1), QStringLiteral("500")); // drawn before the bad one
+}
+
+TEST_F(ViewVessels, NumbersBeyondTheTubeFillItAndUnusableOnesAreNamed)
+{
+    // Sand beyond any whole percent of its capacity; Gravel's capacity below 0;
+    // Lime's stock is no finite number.
+    Settings.VesselCapacity[1] = QStringLiteral("1");
+    Settings.VesselCapacity[2] = QStringLiteral("-1000");
+    db().execute(QStringLiteral("UPDATE \"Products\" SET \"INSTOCK\" = CASE \"NAME\" "
+                                "WHEN 'Sand' THEN '9999999999' WHEN 'Lime' THEN 'inf' "
+                                "ELSE \"INSTOCK\" END"));
+    TfmViewVessels window(db(), nullptr);
+    window.ClearTubes();
+    window.ShowVessels(1);
+
+    EXPECT_EQ(fillTop(window, 0), 76);
+    EXPECT_EQ(figure(window, 1), QStringLiteral("9999999999"));
+    EXPECT_EQ(fillTop(window, 1), 342);
+    EXPECT_EQ(figure(window, 2), QStringLiteral("1500"));
+    EXPECT_EQ(fillTop(window, 3), 342);
+    EXPECT_EQ(figure(window, 4), QString());
+    // Above and below the tube every picture is as it was drawn.
+    const QImage plain = VesselPicture();
+    const QRect aboveTube(0, 0, plain.width(), VesselLevel::TubeTop);
+    const QRect belowTube(0, VesselLevel::TubeBottom, plain.width(),
+                          plain.height() - VesselLevel::TubeBottom);
+    for (int index = 0; index < 4; ++index) {
+        for (const QRect& outside : {aboveTube, belowTube}) {
+            EXPECT_EQ(window.picture(index).copy(outside), plain.copy(outside)) << index;
+        }
+    }
+    const QString notes = window.findChild<QLabel*>(QStringLiteral("laVesselNotes"))->text();
+    EXPECT_FALSE(notes.contains(QStringLiteral("Vessel 1")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("Vessel 2: the capacity \"-1000\"")));
+    EXPECT_TRUE(notes.contains(QStringLiteral("Vessel 4: the stock")));
 }
 
 TEST_F(ViewVessels, MainWindowOpensItFromTheProductsMenu)
