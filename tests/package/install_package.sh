@@ -46,7 +46,7 @@ done
 grep -q postgresql <<< "$(dpkg-deb -f "$deb" Recommends)" || fail "postgresql is not recommended"
 
 # lintian: no errors (warnings are printed for the record).
-lintian --no-tag-display-limit "$deb" > "$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 "$deb" > "$work/lintian.log" 2>&1
 cat "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
 
