@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Run
+struct ProgramRun
 {
     int status = -1;
     QString out;
@@ -19,7 +19,7 @@ struct Run
 class CommandLine : public ::testing::Test
 {
 protected:
-    Run run(const QString& program, const QStringList& arguments)
+    ProgramRun run(const QString& program, const QStringList& arguments)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,12 +53,12 @@ TEST_F(CommandLine, VersionAndHelpNeedNeitherDisplayNorDatabase)
 {
     for (const char* program : Programs) {
         SCOPED_TRACE(program);
-        const Run version = run(QLatin1String(program), {QStringLiteral("--version")});
+        const ProgramRun version = run(QLatin1String(program), {QStringLiteral("--version")});
         EXPECT_EQ(version.status, 0) << version.err.toStdString();
         EXPECT_EQ(version.out.trimmed(),
                   QStringLiteral("%1 %2").arg(QLatin1String(program), kv::ProgramVersion()));
 
-        const Run help = run(QLatin1String(program), {QStringLiteral("--help")});
+        const ProgramRun help = run(QLatin1String(program), {QStringLiteral("--help")});
         EXPECT_EQ(help.status, 0) << help.err.toStdString();
         EXPECT_TRUE(help.out.contains(QStringLiteral("sage:"))) << help.out.toStdString();
         EXPECT_TRUE(help.out.contains(QStringLiteral("--version")));
@@ -70,10 +70,10 @@ TEST_F(CommandLine, VersionAndHelpNeedNeitherDisplayNorDatabase)
 
 TEST_F(CommandLine, ProgramHelpListsEveryModeWithItsArguments)
 {
-    const Run help = run(QStringLiteral("kelvamoran"), {QStringLiteral("--help")});
+    const ProgramRun help = run(QStringLiteral("kelvamoran"), {QStringLiteral("--help")});
     for (const char* mode :
-         {"--report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD",
-          "--backup FOLDER", "--restore FILE", "--set-supervisor-password", "[TEST] [IP<address>]"}) {
+         {"--report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD", "--backup FOLDER",
+          "--restore FILE", "--set-supervisor-password", "[TEST] [IP<address>]"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(mode))) << mode;
     }
 }
@@ -98,7 +98,7 @@ TEST_F(CommandLine, UnknownOptionsAndMisspeltModesAreRefusedWithTheUsage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Run refused = run(QLatin1String(c.program), c.arguments);
+        const ProgramRun refused = run(QLatin1String(c.program), c.arguments);
         EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(refused.err.contains(QLatin1String(c.says))) << refused.err.toStdString();
         EXPECT_TRUE(refused.err.contains(QStringLiteral("sage:"))) << refused.err.toStdString();

@@ -138,7 +138,8 @@ TEST(HelpWindow, HelpFileIsFoundInTheFirstFolderThatHoldsIt)
     QTemporaryDir root;
     const QString start = root.filePath(QStringLiteral("start")) + QLatin1Char('/');
     const QString program = root.filePath(QStringLiteral("usr/bin"));
-    const QString installed = root.filePath(QStringLiteral("usr/share/kelvamoran")) + QLatin1Char('/');
+    const QString installed =
+        root.filePath(QStringLiteral("usr/share/kelvamoran")) + QLatin1Char('/');
     for (const QString& folder : {start, program, installed}) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }

@@ -18,8 +18,8 @@ void expectChoices(const std::vector<ModeCase>& cases)
 {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const StartChoice choice = ChooseStartMode(QStringList{QStringLiteral("kelvamoran")} +
-                                                   c.arguments);
+        const StartChoice choice =
+            ChooseStartMode(QStringList{QStringLiteral("kelvamoran")} + c.arguments);
         EXPECT_EQ(choice.mode, c.mode);
         EXPECT_TRUE(choice.problem.contains(QLatin1String(c.problem)))
             << choice.problem.toStdString();
@@ -35,7 +35,7 @@ TEST(StartMode, TheNormalStartTakesItsOwnArgumentsAndTheWindowSystems)
         {{"IP192.168.1.20"}, StartMode::Windows, ""},
         {{"TEST", "IPserver"}, StartMode::Windows, ""},
         {{"IPserver", "TEST"}, StartMode::Windows, ""}, // no wait, but a start all the same
-        {{"xIP10.0.0.1"}, StartMode::Windows, ""},       // the connection reads "IP" anywhere
+        {{"xIP10.0.0.1"}, StartMode::Windows, ""},      // the connection reads "IP" anywhere
         {{"-platform", "offscreen"}, StartMode::Windows, ""},
         {{"--platform", "offscreen", "-reverse"}, StartMode::Windows, ""},
         {{"-style=fusion", "-geometry", "800x600+0+0"}, StartMode::Windows, ""},

@@ -118,9 +118,8 @@ TEST(Startup, MissingHelpPageIsReportedWithEveryFolderLookedIn)
     const QString settings = dir.filePath(QStringLiteral("settings.json"));
     QTemporaryDir bin;
     const QString copy = bin.filePath(QStringLiteral("kelvamoran"));
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") +
-                                QStringLiteral("/kelvamoran"),
-                            copy));
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"), copy));
     QTemporaryDir elsewhere;
     const ProgramRun run = startProgram(settings, elsewhere.path(), copy);
     EXPECT_TRUE(run.errors.contains(

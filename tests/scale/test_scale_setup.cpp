@@ -8,10 +8,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
@@ -156,8 +156,11 @@ TEST_F(ScaleSetUp, RefusedPortNamesTheGroupThatMayUseIt)
     QFile device(refused);
     ASSERT_TRUE(device.open(QIODevice::WriteOnly));
     device.close();
+    // The folder open to all, the device to nobody: only the device refuses.
+    ASSERT_TRUE(QFile::setPermissions(
+        folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                           QFileDevice::ReadOther | QFileDevice::ExeOther));
     ASSERT_TRUE(device.setPermissions({}));
-    m_settings.mapPort(3, refused);
 
     const QString plain = QStringLiteral("Unable to Access Serial Port");
     const QString advice =
@@ -165,17 +168,20 @@ TEST_F(ScaleSetUp, RefusedPortNamesTheGroupThatMayUseIt)
                                "dialout (sudo adduser USER dialout) and log in again.");
     struct Case
     {
-        const char* port;
+        QString device;
         QString message;
     };
-    for (const Case& c : {Case{"3", advice}, Case{"2", plain}}) {
-        SCOPED_TRACE(c.port);
+    for (const Case& c :
+         {Case{refused, advice}, Case{QStringLiteral("/dev/kelvamoran-missing"), plain}}) {
+        SCOPED_TRACE(c.device.toStdString());
         m_messages.clear();
+        // Named directly: the settings file is its owner's alone.
+        m_input.cmScale().setDeviceOverride(c.device);
         {
             const FileAccessAsNobody operatorAccess;
-            setUp(QLatin1String(c.port), QStringLiteral("9600"), QStringLiteral("RINSTROM"));
+            setUp(QStringLiteral("1"), QStringLiteral("9600"), QStringLiteral("RINSTROM"));
         }
-        EXPECT_EQ(m_messages, QStringList{c.message});
+        EXPECT_EQ(m_messages, QStringList{c.message}) << m_input.OpenFailure().toStdString();
         EXPECT_FALSE(m_input.cmScale().Connected());
         EXPECT_FALSE(m_input.tmScale().isActive());
     }
@@ -193,9 +199,9 @@ TEST(SerialAccessAdvice, OnlyARefusalOfAccessNamesTheGroup)
                           {1, EBUSY, false}, {2, EACCES, false}, {1, -1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << " " << c.systemError);
-        const QString advice = SerialAccessAdvice(c.systemError < 0
-                                                      ? EComPort::CreateNoWinCode(c.code)
-                                                      : EComPort::Create(c.code, c.systemError));
+        const QString advice =
+            SerialAccessAdvice(c.systemError < 0 ? EComPort::CreateNoWinCode(c.code)
+                                                 : EComPort::Create(c.code, c.systemError));
         EXPECT_EQ(advice.contains(QStringLiteral("dialout")), c.advised);
     }
 }
