@@ -9,6 +9,7 @@ packages=(
     postgresql postgresql-client
     xvfb xauth poppler-utils fonts-liberation fonts-dejavu-core fonts-freefont-ttf
     python3
+    librsvg2-bin lintian desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/splash_window.h"
+#include "app/start_mode.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
 #include "reports/report_command.h"
@@ -17,24 +18,40 @@
 
 #include <QDir>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char** argv)
 {
-    // An installer's way to give the supervisor password its first value; needs no display.
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == kv::SetSupervisorPasswordOption) {
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i) {
+        commandLine << QString::fromLocal8Bit(argv[i]);
+    }
+    // Told before anything needs a display or a database: a scheduled job must
+    // never wait on windows because of a misspelt option.
+    const kv::StartChoice choice = kv::ChooseStartMode(commandLine);
+    switch (choice.mode) {
+    case kv::StartMode::Help:
+        std::fputs(qPrintable(kv::UsageText()), stdout);
+        return 0;
+    case kv::StartMode::Version:
+        std::printf("%s\n", qPrintable(kv::VersionText()));
+        return 0;
+    case kv::StartMode::Refused:
+        return kv::RefuseArguments(choice.problem);
+    case kv::StartMode::SetSupervisorPassword: {
+        // An installer's way to give the supervisor password its first value.
         QCoreApplication core(argc, argv);
         return kv::RunSetSupervisorPassword();
     }
-
-    // Reports for scheduled jobs: no splash, no main window.
-    if (kv::IsReportCommand(argc, argv)) {
+    case kv::StartMode::Report:
+        // Reports for scheduled jobs: no splash, no main window.
         return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
-    }
-
-    // --backup FOLDER / --restore FILE run without any window and end here.
-    if (const std::optional<int> code = kv::RunBackupCommand(argc, argv)) {
-        return *code;
+    case kv::StartMode::BackupOrRestore:
+        // --backup FOLDER / --restore FILE run without any window and end here.
+        return kv::RunBackupCommand(argc, argv).value_or(kv::ExitBadArguments);
+    case kv::StartMode::Windows:
+        break;
     }
 
     kv::Application app(argc, argv);

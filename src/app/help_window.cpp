@@ -1,9 +1,11 @@
 #include "help_window.h"
 
 #include "core/shared_state.h"
+#include "core/version.h"
 #include "ui/screen_scale.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,11 +23,40 @@ QString HelpFilePath(const QString& startDirectory, const QString& applicationTi
     return startDirectory + applicationTitle + QStringLiteral(" Help.html");
 }
 
+QStringList HelpFolders(const QString& startDirectory, const QString& programFolder)
+{
+    const QDir program(programFolder);
+    return {startDirectory, program.absolutePath() + QLatin1Char('/'),
+            QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/kelvamoran"))) +
+                QLatin1Char('/')};
+}
+
+QString FindHelpFile(const QString& startDirectory, const QString& programFolder,
+                     const QString& applicationTitle)
+{
+    for (const QString& folder : HelpFolders(startDirectory, programFolder)) {
+        const QString path = HelpFilePath(folder, applicationTitle);
+        if (QFileInfo(path).isFile()) {
+            return path;
+        }
+    }
+    return HelpFilePath(startDirectory, applicationTitle);
+}
+
+QString CurrentHelpFile()
+{
+    return FindHelpFile(StartDirectory, QCoreApplication::applicationDirPath(),
+                        QApplication::applicationName());
+}
+
 void ReportMissingHelpFile()
 {
-    const QString path = HelpFilePath(StartDirectory, QApplication::applicationName());
+    const QString path = CurrentHelpFile();
     if (!QFileInfo(path).isFile()) {
-        QTextStream(stderr) << "Help file not found: " << path << '\n';
+        QStringList others =
+            HelpFolders(StartDirectory, QCoreApplication::applicationDirPath()).mid(1);
+        QTextStream(stderr) << "Help file not found: " << path << " (nor in "
+                            << others.join(QStringLiteral(" or ")) << ")\n";
     }
 }
 
@@ -33,7 +64,8 @@ TfmHelp::TfmHelp(QString helpFile, QWidget* parent)
     : QDialog(parent), m_helpFile(std::move(helpFile))
 {
     setObjectName(QStringLiteral("fmHelp"));
-    setWindowTitle(QStringLiteral("Help"));
+    // The version tells which program the page describes.
+    setWindowTitle(QStringLiteral("Help - Kelvamoran %1").arg(ProgramVersion()));
     setWindowState(Qt::WindowMaximized);
 
     m_browser = new QTextBrowser(this);
@@ -81,7 +113,8 @@ void TfmHelp::showHelpFile()
     }
     m_browser->setHtml(QStringLiteral("<h1>Help file not found</h1>"
                                       "<p>The help file <b>%1</b> was not found. "
-                                      "Put it in the folder the program starts in.</p>")
+                                      "Put it in the folder the program starts in, or "
+                                      "install the program's package.</p>")
                            .arg(m_helpFile.toHtmlEscaped()));
 }
 

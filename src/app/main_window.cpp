@@ -312,7 +312,7 @@ void TfmMain::VesselVisualization1Click()
 
 void TfmMain::Help1Click()
 {
-    TfmHelp help(HelpFilePath(StartDirectory, QApplication::applicationName()), this);
+    TfmHelp help(CurrentHelpFile(), this);
     help.exec();
 }
 

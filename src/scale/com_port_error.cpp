@@ -1,6 +1,7 @@
 #include "com_port_error.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 namespace kv {
@@ -56,6 +57,21 @@ EComPort EComPort::Create(int code, int winCode)
 EComPort EComPort::CreateNoWinCode(int code)
 {
     return EComPort(CodeText(code), code, -1);
+}
+
+QString SerialAccessAdvice(const EComPort& error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(error);
+    return {};
+#else
+    if (error.Code() != 1 || (error.WinCode() != EACCES && error.WinCode() != EPERM)) {
+        return {};
+    }
+    // Debian gives serial devices to the group dialout; a new member must log in again.
+    return QStringLiteral("This user may not use the serial port. Add the user to the group "
+                          "dialout (sudo adduser USER dialout) and log in again.");
+#endif
 }
 
 } // namespace kv

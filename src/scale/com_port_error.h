@@ -25,6 +25,11 @@ private:
     int m_winCode;
 };
 
+// What an operator can do about a port the system refused to open: for a
+// refusal of access, the group whose members may use serial ports; empty for
+// any other reason.
+QString SerialAccessAdvice(const EComPort& error);
+
 // A setting outside the range the device accepts (queue size, time-out).
 class ComRangeError : public Error
 {

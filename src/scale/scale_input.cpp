@@ -89,6 +89,13 @@ void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText
     try {
         m_cmScale.Open();
         m_tmScale.start();
+    } catch (const EComPort& error) {
+        m_tmScale.stop();
+        m_openFailure = ExceptionText(error);
+        const QString advice = SerialAccessAdvice(error);
+        ShowMessageBox(advice.isEmpty()
+                           ? QStringLiteral("Unable to Access Serial Port")
+                           : QStringLiteral("Unable to Access Serial Port\n") + advice);
     } catch (const std::exception& error) {
         m_tmScale.stop();
         m_openFailure = ExceptionText(error);

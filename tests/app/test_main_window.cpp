@@ -4,12 +4,15 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "core/shared_state.h"
+#include "core/version.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
 #include "support/scripted_presenter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -125,7 +128,48 @@ TEST(HelpWindow, MissingFileShowsANotFoundPage)
     // Stepping through an empty history is harmless.
     help.findChild<QPushButton*>(QStringLiteral("btBack"))->click();
     help.findChild<QPushButton*>(QStringLiteral("btForward"))->click();
-    EXPECT_EQ(help.windowTitle(), QStringLiteral("Help"));
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Help - Kelvamoran %1").arg(ProgramVersion()));
+}
+
+// The page is looked for where a site keeps it, beside the program (a build)
+// and in the installed data folder, in that order.
+TEST(HelpWindow, HelpFileIsFoundInTheFirstFolderThatHoldsIt)
+{
+    QTemporaryDir root;
+    const QString start = root.filePath(QStringLiteral("start")) + QLatin1Char('/');
+    const QString program = root.filePath(QStringLiteral("usr/bin"));
+    const QString installed =
+        root.filePath(QStringLiteral("usr/share/kelvamoran")) + QLatin1Char('/');
+    for (const QString& folder : {start, program, installed}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    EXPECT_EQ(HelpFolders(start, program),
+              (QStringList{start, program + QLatin1Char('/'), installed}));
+
+    struct Case
+    {
+        QStringList holding; // folders that hold a page
+        QString found;
+    };
+    const QString beside = program + QLatin1Char('/');
+    const Case cases[] = {
+        {{}, start},
+        {{installed}, installed},
+        {{beside, installed}, beside},
+        {{start, beside, installed}, start},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holding.join(QLatin1Char(' ')).toStdString());
+        for (const QString& folder : {start, beside, installed}) {
+            QFile::remove(HelpFilePath(folder, QStringLiteral("Kelvamoran")));
+        }
+        for (const QString& folder : c.holding) {
+            QFile page(HelpFilePath(folder, QStringLiteral("Kelvamoran")));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(FindHelpFile(start, program, QStringLiteral("Kelvamoran")),
+                  HelpFilePath(c.found, QStringLiteral("Kelvamoran")));
+    }
 }
 
 TEST(HelpWindow, ShowsTheHelpFileAndStepsBack)

@@ -18,7 +18,8 @@ struct ProgramRun
     QString errors;
 };
 
-ProgramRun startProgram(const QString& settingsPath, const QString& workingFolder = {})
+ProgramRun startProgram(const QString& settingsPath, const QString& workingFolder = {},
+                        const QString& executable = {})
 {
     QProcess program;
     if (!workingFolder.isEmpty()) {
@@ -29,7 +30,10 @@ ProgramRun startProgram(const QString& settingsPath, const QString& workingFolde
     env.insert(QStringLiteral("KELVAMORAN_EXIT_AFTER_START"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
-    program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"), {});
+    program.start(executable.isEmpty()
+                      ? qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran")
+                      : executable,
+                  {});
     EXPECT_TRUE(program.waitForFinished(120000)) << "the program did not end on its own";
     return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
 }
@@ -89,23 +93,39 @@ TEST(Startup, DamagedStoreIsReportedKeptAndReplacedByDefaults)
 
 // Started the README's way, from the build folder, the program finds the help
 // page the build put there; its title does not follow the executable's spelling.
-TEST(Startup, HelpPageIsFoundWhenStartedFromTheBuildFolder)
+// Started elsewhere it still finds the page beside itself.
+TEST(Startup, HelpPageIsFoundFromTheStartFolderOrBesideTheProgram)
 {
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.json"));
     const QString build = qEnvironmentVariable("KELVAMORAN_BUILD_DIR");
     ASSERT_TRUE(QFile::exists(build + QStringLiteral("/Kelvamoran Help.html")));
 
-    const ProgramRun fromBuild = startProgram(settings, build);
-    EXPECT_FALSE(fromBuild.errors.contains(QStringLiteral("Help file not found")))
-        << fromBuild.errors.toStdString();
-
-    // Elsewhere it says which file it looked for, spelled as the build ships it.
     QTemporaryDir elsewhere;
-    const ProgramRun fromElsewhere = startProgram(settings, elsewhere.path());
-    EXPECT_TRUE(fromElsewhere.errors.contains(
-        QStringLiteral("Help file not found: %1/Kelvamoran Help.html").arg(elsewhere.path())))
-        << fromElsewhere.errors.toStdString();
+    for (const QString& folder : {build, elsewhere.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        const ProgramRun run = startProgram(settings, folder);
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("Help file not found")))
+            << run.errors.toStdString();
+    }
+}
+
+// A copy of the program with no page anywhere it looks says which file it
+// wanted, spelled as the build ships it, and where else it looked.
+TEST(Startup, MissingHelpPageIsReportedWithEveryFolderLookedIn)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("settings.json"));
+    QTemporaryDir bin;
+    const QString copy = bin.filePath(QStringLiteral("kelvamoran"));
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"), copy));
+    QTemporaryDir elsewhere;
+    const ProgramRun run = startProgram(settings, elsewhere.path(), copy);
+    EXPECT_TRUE(run.errors.contains(
+        QStringLiteral("Help file not found: %1/Kelvamoran Help.html (nor in %2/ or ")
+            .arg(elsewhere.path(), bin.path())))
+        << run.errors.toStdString();
 }
 
 // A start that ends without a working database is not a success.

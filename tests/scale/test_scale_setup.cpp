@@ -7,10 +7,15 @@
 #include "support/screenshots.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace kv;
 using kvtest::PtyLine;
@@ -110,6 +115,94 @@ TEST_F(ScaleSetUp, PortThatCannotOpenStopsThePoll)
         EXPECT_EQ(m_messages, QStringList{QStringLiteral("Unable to Access Serial Port")});
         EXPECT_FALSE(m_input.cmScale().Connected());
         EXPECT_FALSE(m_input.tmScale().isActive());
+    }
+}
+
+// Checks file access as another user for its lifetime, on this thread only, so
+// that root meets the refusals an operator meets.
+class FileAccessAsNobody
+{
+public:
+    FileAccessAsNobody()
+    {
+        if (::geteuid() == 0) {
+            m_previous = ::setfsuid(Nobody);
+            ::setfsgid(Nobody);
+            m_active = true;
+        }
+    }
+    ~FileAccessAsNobody()
+    {
+        if (m_active) {
+            ::setfsgid(0);
+            ::setfsuid(static_cast<uid_t>(m_previous));
+        }
+    }
+    FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+    FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    int m_previous = 0;
+    bool m_active = false;
+};
+
+// A port the system refuses to this user is explained: the operator learns
+// which group may use serial ports; other failures keep the plain message.
+TEST_F(ScaleSetUp, RefusedPortNamesTheGroupThatMayUseIt)
+{
+    QTemporaryDir folder;
+    const QString refused = folder.filePath(QStringLiteral("ttyRefused"));
+    QFile device(refused);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    device.close();
+    // The folder open to all, the device to nobody: only the device refuses.
+    ASSERT_TRUE(QFile::setPermissions(
+        folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                           QFileDevice::ReadOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(device.setPermissions({}));
+
+    const QString plain = QStringLiteral("Unable to Access Serial Port");
+    const QString advice =
+        plain + QStringLiteral("\nThis user may not use the serial port. Add the user to the group "
+                               "dialout (sudo adduser USER dialout) and log in again.");
+    struct Case
+    {
+        QString device;
+        QString message;
+    };
+    for (const Case& c :
+         {Case{refused, advice}, Case{QStringLiteral("/dev/kelvamoran-missing"), plain}}) {
+        SCOPED_TRACE(c.device.toStdString());
+        m_messages.clear();
+        // Named directly: the settings file is its owner's alone.
+        m_input.cmScale().setDeviceOverride(c.device);
+        {
+            const FileAccessAsNobody operatorAccess;
+            setUp(QStringLiteral("1"), QStringLiteral("9600"), QStringLiteral("RINSTROM"));
+        }
+        EXPECT_EQ(m_messages, QStringList{c.message}) << m_input.OpenFailure().toStdString();
+        EXPECT_FALSE(m_input.cmScale().Connected());
+        EXPECT_FALSE(m_input.tmScale().isActive());
+    }
+}
+
+TEST(SerialAccessAdvice, OnlyARefusalOfAccessNamesTheGroup)
+{
+    struct Case
+    {
+        int code;
+        int systemError;
+        bool advised;
+    };
+    const Case cases[] = {{1, EACCES, true}, {1, EPERM, true},   {1, ENOENT, false},
+                          {1, EBUSY, false}, {2, EACCES, false}, {1, -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.systemError);
+        const QString advice =
+            SerialAccessAdvice(c.systemError < 0 ? EComPort::CreateNoWinCode(c.code)
+                                                 : EComPort::Create(c.code, c.systemError));
+        EXPECT_EQ(advice.contains(QStringLiteral("dialout")), c.advised);
     }
 }
 

@@ -2,6 +2,7 @@
 // program's own scale set-up and 200 ms poll against a device and prints every
 // diagnostic line the "Scale Diagnostics" window would show.
 #include "core/errors.h"
+#include "core/tool_command_line.h"
 #include "monitor_application.h"
 #include "monitor_presenter.h"
 #include "scale/scale_input.h"
@@ -43,7 +44,6 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Polls a scale indicator the way Kelvamoran does and prints the diagnostics."));
-    parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("model"), QStringLiteral("Scale model, as in the settings."),
          QStringLiteral("NAME")},
@@ -60,7 +60,15 @@ int main(int argc, char** argv)
          QStringLiteral("FILE")},
         {QStringLiteral("list"), QStringLiteral("Print the model names and exit.")},
     });
-    parser.process(app);
+    const std::optional<int> stop = kv::ParseToolCommandLine(
+        parser, QStringLiteral(
+                    "Exit status: 0 after --seconds (or Ctrl-C) or --list; 1 when the port cannot\n"
+                    "be opened or fails while watched; 2 when the command line is wrong (an\n"
+                    "unknown option, a missing or unknown --model, a missing --device, a\n"
+                    "--seconds that is not a number).\n"));
+    if (stop) {
+        return *stop;
+    }
 
     if (parser.isSet(QStringLiteral("list"))) {
         printModels(stdout);

@@ -2,6 +2,7 @@
 // pseudo-terminal (its path is printed on the first line of standard output)
 // or on a serial device, for testing a site or the program without a truck.
 #include "command_reader.h"
+#include "core/tool_command_line.h"
 #include "scale/scale_models.h"
 #include "scale_simulator.h"
 #include "simulator_line.h"
@@ -31,7 +32,6 @@ int main(int argc, char** argv)
         "Emulates a scale indicator. Commands on standard input: a weight (or \"weight W\"), "
         "\"motion on\", \"motion off\", \"garbage [N]\", \"split [MS]\", \"stop\", \"start\", "
         "\"interval MS\", \"unplug\", \"plug\", \"quit\"."));
-    parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("model"), QStringLiteral("Scale model, as in the settings."),
          QStringLiteral("NAME")},
@@ -58,7 +58,14 @@ int main(int argc, char** argv)
          QStringLiteral("S"), QStringLiteral("0")},
         {QStringLiteral("list"), QStringLiteral("List the model names and stop.")},
     });
-    parser.process(app);
+    const std::optional<int> stop = kv::ParseToolCommandLine(
+        parser, QStringLiteral(
+                    "Exit status: 0 after --seconds, \"quit\" or --list; 1 when the line or the\n"
+                    "capture cannot be opened; 2 when the command line is wrong (an unknown\n"
+                    "option or --model, a weight that does not fit, --link with --device).\n"));
+    if (stop) {
+        return *stop;
+    }
 
     if (parser.isSet(QStringLiteral("list"))) {
         for (const QString& name : kv::ScaleModelList()) {

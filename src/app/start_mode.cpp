@@ -1,0 +1,226 @@
+#include "start_mode.h"
+
+#include "access/set_password_command.h"
+#include "core/version.h"
+
+#include <array>
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+
+// The window system's own options, which the application object takes out of
+// the arguments itself; the normal start accepts them.
+struct WindowOption
+{
+    const char* name;
+    bool takesValue;
+};
+
+constexpr std::array<WindowOption, 15> WindowOptions = {{
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qmljsdebugger", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"reverse", false},
+    {"session", true},
+    {"display", true},
+    {"geometry", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"widgetcount", false},
+}};
+
+// The option's name without its one or two dashes and without "=value".
+QString optionName(const QString& argument)
+{
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    return name.section(QLatin1Char('='), 0, 0);
+}
+
+const WindowOption* findWindowOption(const QString& argument)
+{
+    const QString name = optionName(argument);
+    for (const WindowOption& option : WindowOptions) {
+        if (name == QLatin1String(option.name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+bool isOption(const QString& argument)
+{
+    return argument.startsWith(QLatin1Char('-')) && argument.size() > 1;
+}
+
+// The server for the run: an argument that contains "IP" anywhere, as the
+// connection reads it.
+bool isServerArgument(const QString& argument)
+{
+    return argument.contains(QLatin1String("IP"));
+}
+
+bool isAny(const QString& argument, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (argument == QLatin1String(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The normal start takes "TEST", the server for the run and the window system's options.
+QString problemOfWindowStart(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("TEST") || isServerArgument(argument)) {
+            continue;
+        }
+        if (!isOption(argument)) {
+            return QStringLiteral("Unexpected argument: %1").arg(argument);
+        }
+        const WindowOption* option = findWindowOption(argument);
+        if (!option) {
+            return QStringLiteral("Unknown option: %1").arg(argument);
+        }
+        if (option->takesValue && !argument.contains(QLatin1Char('='))) {
+            if (i + 1 >= arguments.size()) {
+                return QStringLiteral("The option %1 needs a value.").arg(argument);
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+// --backup FOLDER and --restore FILE take the server for the run and nothing else.
+QString problemOfBackup(const QStringList& arguments)
+{
+    qsizetype modes = 0;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (isAny(argument, {"--backup", "--restore"})) {
+            ++modes;
+            ++i; // its folder or file; the command itself checks that one is there
+            continue;
+        }
+        if (!isServerArgument(argument)) {
+            return isOption(argument) ? QStringLiteral("Unknown option: %1").arg(argument)
+                                      : QStringLiteral("Unexpected argument: %1").arg(argument);
+        }
+    }
+    if (modes > 1) {
+        return QStringLiteral("Give one --backup or one --restore.");
+    }
+    return {};
+}
+
+} // namespace
+
+StartChoice ChooseStartMode(const QStringList& arguments)
+{
+    const QStringList given = arguments.mid(1);
+    if (given.contains(QLatin1String("--help")) || given.contains(QLatin1String("-h"))) {
+        return {StartMode::Help, {}};
+    }
+    if (given.contains(QLatin1String("--version"))) {
+        return {StartMode::Version, {}};
+    }
+    if (given.contains(SetSupervisorPasswordOption)) {
+        if (given.size() != 1) {
+            return {StartMode::Refused,
+                    QStringLiteral("%1 takes no other argument.").arg(SetSupervisorPasswordOption)};
+        }
+        return {StartMode::SetSupervisorPassword, {}};
+    }
+    for (const QString& argument : given) {
+        if (argument == QLatin1String("--report") ||
+            argument.startsWith(QLatin1String("--report="))) {
+            return {StartMode::Report, {}};
+        }
+    }
+    if (given.contains(QLatin1String("--backup")) || given.contains(QLatin1String("--restore"))) {
+        const QString problem = problemOfBackup(arguments);
+        return {problem.isEmpty() ? StartMode::BackupOrRestore : StartMode::Refused, problem};
+    }
+    const QString problem = problemOfWindowStart(arguments);
+    return {problem.isEmpty() ? StartMode::Windows : StartMode::Refused, problem};
+}
+
+QString VersionText()
+{
+    return QStringLiteral("kelvamoran %1").arg(ProgramVersion());
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  kelvamoran [TEST] [IP<address>]\n"
+        "  kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD\n"
+        "             [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE]\n"
+        "             [IP<address>]\n"
+        "  kelvamoran --backup FOLDER [IP<address>]\n"
+        "  kelvamoran --restore FILE [IP<address>]\n"
+        "  kelvamoran --set-supervisor-password\n"
+        "  kelvamoran --help | --version\n"
+        "\n"
+        "Weighbridge and Waste Management. Without a mode the program opens its windows.\n"
+        "\n"
+        "Arguments of the normal start:\n"
+        "  TEST           as the first argument: wait 5 seconds with the splash window shown\n"
+        "  IP<address>    use the database server at <address> for this run only\n"
+        "                 (also taken by --report, --backup and --restore)\n"
+        "  The window system's options (-platform NAME, -style NAME, -geometry WxH+X+Y, ...)\n"
+        "  are taken as well.\n"
+        "\n"
+        "Modes (no window, no display needed):\n"
+        "  --report KIND  write a report of tickets (goods, client, truck) or of item sales\n"
+        "                 (item) between --from and --to, both included, to --csv FILE\n"
+        "                 and/or --pdf FILE; --client NAME (the client report needs it) and\n"
+        "                 --product NAME narrow the client report; --summary leaves out the\n"
+        "                 single tickets\n"
+        "  --backup FOLDER\n"
+        "                 write every table into FOLDER/<table>.bak (FOLDER is created)\n"
+        "  --restore FILE restore one table from FILE, in one transaction\n"
+        "  --set-supervisor-password\n"
+        "                 ask twice for the supervisor password (empty for none) and store it\n"
+        "  --help         show this text\n"
+        "  --version      show the version\n"
+        "\n"
+        "Environment:\n"
+        "  KELVAMORAN_SETTINGS          the settings file (default\n"
+        "                               ~/.config/Kelvamoran/settings.json)\n"
+        "  KELVAMORAN_PDF_DIR           write every printout as a PDF file into this folder\n"
+        "  KELVAMORAN_EXIT_AFTER_START  end as soon as the main window is up; messages go to\n"
+        "                               standard error and questions are answered No\n"
+        "  QT_QPA_PLATFORM              the window system (offscreen: no display)\n"
+        "\n"
+        "Exit status:\n"
+        "  normal start  0 ended with a working database; 2 nothing connected at start;\n"
+        "                3 ran and ended without a database\n"
+        "  --report      0 every file written; 1 a file, the database or the report failed;\n"
+        "                2 arguments the report cannot honour\n"
+        "  --backup, --restore\n"
+        "                0 done; 1 any failure (connection, a table, a file);\n"
+        "                2 no folder or file named\n"
+        "  --set-supervisor-password\n"
+        "                0 stored; 1 nothing changed\n"
+        "  any mode      2 an unknown option or an argument no mode takes\n");
+}
+
+int RefuseArguments(const QString& problem)
+{
+    std::fprintf(stderr, "%s\n%s", qPrintable(problem), qPrintable(UsageText()));
+    return ExitBadArguments;
+}
+
+} // namespace kv

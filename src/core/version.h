@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// The program's version, as the build names it ("6.03").
+QString ProgramVersion();
+
+} // namespace kv
