@@ -67,6 +67,9 @@ QComboBox* makeCombo(const QString& name, int maxLength, QWidget* parent)
 {
     QComboBox* combo = MakeRegisterCombo(name, maxLength, parent);
     combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // Narrower than in the registers: beside the weights and the buttons the
+    // window must still fit a 1280-pixel screen; the layout widens it when it can.
+    combo->setMinimumContentsLength(16);
     return combo;
 }
 
@@ -204,6 +207,8 @@ void TfmTicket::buildControls()
         directions->addWidget(button);
     }
     numbers->addWidget(m_gbDirection, numbers->rowCount(), 0, 1, 2);
+    // Spare height goes below the controls, never into the warning's row.
+    numbers->setRowStretch(numbers->rowCount(), 1);
 
     auto button = [this](const char* caption, const char* name) {
         QPushButton* made = MakeRegisterButton(QLatin1String(caption), QLatin1String(name), this);
