@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "register_controls.h"
 #include "ui/disconnect_controls.h"
+#include "ui/presenter.h"
 #include "ui/storable_boxes.h"
 
 #include <QComboBox>
@@ -139,12 +140,29 @@ void TfmClients::xpButton1Click()
         if (!RegisterTable::Wrote(result)) {
             return;
         }
+        warnIfTooLongForATicket(m_cbClientName->currentText());
         for (QLineEdit* box :
              {m_ebStreet, m_ebCity, m_ebPostcode, m_ebphone, m_ebFaX, m_ebAccount}) {
             box->clear();
         }
         refillNames();
     });
+}
+
+void TfmClients::warnIfTooLongForATicket(const QString& name)
+{
+    // The register keeps longer names than a ticket does; the ticket window
+    // refuses such a name rather than cut it, so the operator learns it here first.
+    const int ticketLimit = ColumnWidth(QStringLiteral("Tickets"), QStringLiteral("CLIENTNAME"));
+    if (name.size() > ticketLimit) {
+        ShowMessageBox(QStringLiteral("The client \"%1\" was saved, but a ticket holds at most %2 "
+                                      "characters of a client name (this one has %3).\n"
+                                      "Tickets for this client will be refused until the name "
+                                      "is shortened.")
+                           .arg(name)
+                           .arg(ticketLimit)
+                           .arg(name.size()));
+    }
 }
 
 void TfmClients::xpButton2Click()

@@ -33,6 +33,8 @@ private:
     void xpButton3Click();
     void refillNames();
     RegisterRecord boxes() const;
+    // Tells the operator when a saved name is too long to go on a ticket.
+    static void warnIfTooLongForATicket(const QString& name);
 
     RegisterTable m_clients;
 

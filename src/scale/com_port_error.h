@@ -15,6 +15,9 @@ public:
     int Code() const noexcept { return m_code; }
     int WinCode() const noexcept { return m_winCode; }
 
+    // The same refusal told in other words.
+    EComPort reworded(const QString& message) const { return EComPort(message, m_code, m_winCode); }
+
     // The text of a code, without the platform number.
     static QString CodeText(int code);
 

@@ -144,10 +144,11 @@ void ScaleInput::Tick()
         }
         count = m_cmScale.InputCount();
     } catch (const EComPort& error) {
-        // The operator is told once; the ticks after it try to reopen the
-        // port quietly until the device is back.
+        // The operator is told once, in plain words; the device's own text goes
+        // to the diagnostics. The ticks after it try to reopen the port quietly
+        // until the device is back.
         lineLost(error.message());
-        throw;
+        throw error.reworded(QStringLiteral("The scale line was lost"));
     }
     if (count == 0) {
         checkSilence();

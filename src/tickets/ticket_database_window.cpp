@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,6 +98,13 @@ void TfmTicketDatabase::FormActivate()
     if (!m_scaled) {
         m_scaled = true;
         ScaleFormToScreen(*this);
+        // Rows as tall as their scaled text, and a window no larger than its screen.
+        m_DBGrid1->verticalHeader()->setDefaultSectionSize(m_DBGrid1->fontMetrics().height() + 6);
+        if (const QScreen* shown = screen()) {
+            const QRect room = shown->availableGeometry();
+            resize(size().boundedTo(room.size()));
+            move(room.topLeft());
+        }
         // Scaling sets the geometry, which ends the maximised state.
         setWindowState(windowState() | Qt::WindowMaximized);
     }

@@ -49,8 +49,8 @@ TfmTicketSelection::TfmTicketSelection(TicketStore& store, const QString& rego, 
     layout->addLayout(buttons);
     resize(420, 320);
 
-    connect(m_lbTickets, &QListWidget::itemDoubleClicked, this,
-            &TfmTicketSelection::lbTicketsDblClick);
+    // Enter on an entry picks it, as a double click does.
+    connect(m_lbTickets, &QListWidget::itemActivated, this, &TfmTicketSelection::lbTicketsDblClick);
     connect(m_xpButton2, &QPushButton::clicked, this, &TfmTicketSelection::xpButton2Click);
     connect(m_xpButton1, &QPushButton::clicked, this, &TfmTicketSelection::xpButton1Click);
     FormCreate(store, rego);

@@ -6,18 +6,22 @@
 #include "core/timing.h"
 #include "current_vehicles_window.h"
 #include "db/database.h"
+#include "registers/column_width.h"
 #include "registers/register_controls.h"
 #include "registers/trucks_window.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
 #include "ticket_columns.h"
+#include "ticket_form_checks.h"
 #include "ticket_kinds.h"
 #include "ticket_rules.h"
 #include "ticket_selection_window.h"
+#include "typed_length_validator.h"
 #include "ui/disconnect_controls.h"
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
 #include "upper_case_validator.h"
+#include "weight_entry_validator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +67,19 @@ QComboBox* makeCombo(const QString& name, int maxLength, QWidget* parent)
 {
     QComboBox* combo = MakeRegisterCombo(name, maxLength, parent);
     combo->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    // Narrower than in the registers: beside the weights and the buttons the
+    // window must still fit a 1280-pixel screen; the layout widens it when it can.
+    combo->setMinimumContentsLength(16);
+    return combo;
+}
+
+// A name from a register may be longer than its ticket column: the box keeps it
+// whole for the save to refuse, and only typing is held to the column.
+QComboBox* makeRegisterNameCombo(const QString& name, const QString& column, QWidget* parent)
+{
+    QComboBox* combo = makeCombo(name, 0, parent);
+    combo->setValidator(
+        new TypedLengthValidator(ColumnWidth(QStringLiteral("Tickets"), column), combo));
     return combo;
 }
 
@@ -97,10 +114,11 @@ TfmTicket::~TfmTicket()
 void TfmTicket::buildControls()
 {
     m_cbTruckRego = makeCombo(QStringLiteral("cbTruckRego"), 20, this);
-    m_cbClientName = makeCombo(QStringLiteral("cbClientName"), 25, this);
+    m_cbClientName =
+        makeRegisterNameCombo(QStringLiteral("cbClientName"), QStringLiteral("CLIENTNAME"), this);
     m_ebAccount = makeBox(QStringLiteral("ebAccount"), 6, this);
     m_ebAccount->setReadOnly(true);
-    m_cbProduct = makeCombo(QStringLiteral("cbProduct"), 20, this);
+    m_cbProduct = makeRegisterNameCombo(QStringLiteral("cbProduct"), QStringLiteral("GOODS"), this);
     m_ebpricePerTonne = makeBox(QStringLiteral("ebpricePerTonne"), 20, this);
     m_ebPriceToPay = makeBox(QStringLiteral("ebPriceToPay"), 20, this);
     m_ebTicketNo = makeBox(QStringLiteral("ebTicketNo"), 6, this);
@@ -127,6 +145,12 @@ void TfmTicket::buildControls()
     warning.setPointSize(warning.pointSize() * 3 / 2);
     warning.setBold(true);
     m_laScaleState->setFont(warning);
+    // Wrapped to its column and holding its place while hidden, so the window
+    // neither widens nor rearranges itself when the scale stops answering.
+    m_laScaleState->setWordWrap(true);
+    QSizePolicy warningPolicy = m_laScaleState->sizePolicy();
+    warningPolicy.setRetainSizeWhenHidden(true);
+    m_laScaleState->setSizePolicy(warningPolicy);
     m_laScaleState->hide();
     m_ckOverridePrice = new QCheckBox(QStringLiteral("&Override Price"), this);
     m_ckOverridePrice->setObjectName(QStringLiteral("ckOverridePrice"));
@@ -183,6 +207,8 @@ void TfmTicket::buildControls()
         directions->addWidget(button);
     }
     numbers->addWidget(m_gbDirection, numbers->rowCount(), 0, 1, 2);
+    // Spare height goes below the controls, never into the warning's row.
+    numbers->setRowStretch(numbers->rowCount(), 1);
 
     auto button = [this](const char* caption, const char* name) {
         QPushButton* made = MakeRegisterButton(QLatin1String(caption), QLatin1String(name), this);
@@ -242,6 +268,12 @@ void TfmTicket::buildControls()
     connect(m_btCycleWeigh, &QPushButton::clicked, this, &TfmTicket::btCycleWeighClick);
     connect(m_btClear, &QPushButton::clicked, this, &TfmTicket::btClearClick);
     connect(m_btExit, &QPushButton::clicked, this, &TfmTicket::btExitClick);
+    // A number typed short is the six-digit number it stands for.
+    connect(m_ebTicketNo, &QLineEdit::editingFinished, this, [this] {
+        if (const std::optional<QString> number = TypedTicketNumber(m_ebTicketNo->text())) {
+            m_ebTicketNo->setText(*number);
+        }
+    });
 }
 
 void TfmTicket::reported(const std::function<void()>& action)
@@ -249,8 +281,14 @@ void TfmTicket::reported(const std::function<void()>& action)
     try {
         action();
     } catch (const std::exception& error) {
-        ShowMessageBox(ExceptionText(error));
+        showFailure(error);
     }
+}
+
+void TfmTicket::showFailure(const std::exception& error)
+{
+    m_lastFailure = ExceptionText(error);
+    ShowMessageBox(m_lastFailure);
 }
 
 void TfmTicket::FormCreate()
@@ -275,6 +313,10 @@ void TfmTicket::FormCreate()
     m_ebTime->setText(TimeBoxText(now));
     reported([this] { GetNextTicketNo(); });
     m_ckManualWeighing->setChecked(false);
+    // A weight typed by hand is digits: anything else could not be weighed with.
+    for (QLineEdit* box : {m_ebGross, m_ebTare}) {
+        box->setValidator(new WeightEntryValidator(box));
+    }
     m_ebPriceToPay->setText(Settings.PricingMode == QLatin1String("PricePerTicket")
                                 ? pricePerTicketText()
                                 : Settings.CurrencySymbol + QStringLiteral("0.00"));
@@ -284,7 +326,16 @@ void TfmTicket::FormCreate()
 void TfmTicket::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        reported([this] { FormActivate(); });
+        try {
+            FormActivate();
+            m_lastFailure.clear();
+        } catch (const std::exception& error) {
+            // Coming back from the message about this same failure (the database
+            // down): saying it again would bring the window back to say it again.
+            if (ExceptionText(error) != m_lastFailure) {
+                showFailure(error);
+            }
+        }
     }
     QDialog::changeEvent(event);
 }
@@ -440,7 +491,11 @@ void TfmTicket::chooseVehicle(const QString& rego)
 
 void TfmTicket::vehicleLookup()
 {
-    const QString rego = m_cbTruckRego->currentText();
+    // Registrations are kept in capitals; one typed in lower case is the same vehicle.
+    const QString rego = m_cbTruckRego->currentText().toUpper();
+    if (rego != m_cbTruckRego->currentText()) {
+        SetComboText(*m_cbTruckRego, rego);
+    }
     DriverCodeEntered = rego.size() == Settings.DriverCodeLength;
     // However the lookup ends, the next one starts without a driver code.
     struct ClearDriverCode
@@ -494,6 +549,7 @@ void TfmTicket::vehicleLookup()
         if (selection.exec() != QDialog::Accepted) {
             SetComboText(*m_cbTruckRego, QString());
             SetComboText(*m_cbClientName, QString());
+            m_ebAccount->clear();
             return;
         }
         m_ticketMode = selection.TicketMode();
@@ -670,7 +726,7 @@ void TfmTicket::GetNextTicketNo()
 TicketForm TfmTicket::form() const
 {
     TicketForm f;
-    f.ticketNo = m_ebTicketNo->text();
+    f.ticketNo = TypedTicketNumber(m_ebTicketNo->text()).value_or(m_ebTicketNo->text());
     f.dateBox = m_ebDate->text();
     f.timeBox = m_ebTime->text();
     f.rego = m_cbTruckRego->currentText();
@@ -725,6 +781,10 @@ bool TfmTicket::SaveTicket()
         ShowMessageBox(stale);
         return false;
     }
+    if (const QString problem = TicketFormProblem(form()); !problem.isEmpty()) {
+        ShowMessageBox(problem);
+        return false;
+    }
     if (m_weighType != WeighTypes::TareOnly && m_weighType != WeighTypes::GrossOnly) {
         m_contentsOnly = DriverCodeEntered ||
                          AskQuestion(QStringLiteral("CONTENTS ONLY?"), QStringLiteral("YN"));
@@ -742,7 +802,7 @@ bool TfmTicket::SaveTicket()
         // Nothing was stored (or, after a failed commit, the operator is told
         // so); the buttons come back so the ticket can be tried again.
         setButtonsEnabled(true);
-        ShowMessageBox(ExceptionText(error));
+        showFailure(error);
         return false;
     }
     setButtonsEnabled(true);
@@ -819,9 +879,20 @@ void TfmTicket::btGrossOnlyClick()
 void TfmTicket::btReprintTicketClick()
 {
     reported([this] {
-        const std::optional<TicketRow> row = m_store.find(m_ebTicketNo->text());
+        const QString number = form().ticketNo;
+        const std::optional<TicketRow> row = m_store.find(number);
         if (!row) {
+            ShowMessageBox(
+                QStringLiteral("There is no ticket number %1.\nNothing was printed.").arg(number));
             GetNextTicketNo();
+            return;
+        }
+        // An open ticket has only its first weight: printed, it would read as a
+        // complete weighing with no tare.
+        if (row->value(QStringLiteral("STATUS")) == QLatin1String("I")) {
+            ShowMessageBox(QStringLiteral("Ticket %1 is open: %2 has had its first weighing only.\n"
+                                          "It is printed when its second weight is taken.")
+                               .arg(number, row->value(QStringLiteral("REGO"))));
             return;
         }
         m_weighType = row->value(QStringLiteral("TYPE"));
@@ -844,7 +915,7 @@ void TfmTicket::btReprintTicketClick()
 void TfmTicket::btCancelTicketClick()
 {
     reported([this] {
-        const QString number = m_ebTicketNo->text();
+        const QString number = form().ticketNo;
         if (CurrentPresenter().confirm(QStringLiteral("DELETE TICKET NO: ") + number +
                                        QStringLiteral(" ?"))) {
             m_store.cancel(number);
@@ -857,11 +928,15 @@ void TfmTicket::btCycleWeighClick()
 {
     reported([this] {
         const QString rego = m_cbTruckRego->currentText();
-        if (!m_lookups.recordTare(rego, m_ebGross->text())) {
+        const QString tare = m_ebGross->text();
+        if (!m_lookups.recordTare(rego, tare)) {
             ShowMessageBox(QStringLiteral("No vehicle with the registration \"%1\" is in the "
                                           "register.\nThe tare was not recorded.")
                                .arg(rego));
+            return;
         }
+        ShowMessageBox(
+            QStringLiteral("Tare %1 %2 recorded for %3.").arg(tare, Settings.Units, rego));
     });
 }
 

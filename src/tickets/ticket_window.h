@@ -106,6 +106,8 @@ private:
     void refillLists();
     // Runs an operator action; an error is shown and the window goes on.
     void reported(const std::function<void()>& action);
+    // Shows a failure and remembers it, so coming back from its message does not repeat it.
+    void showFailure(const std::exception& error);
 
     Database& m_database;
     TicketStore m_store;
@@ -125,6 +127,7 @@ private:
     bool m_activatedOnce = false;
     bool m_inTimer = false;
     bool m_lookupRequested = false;
+    QString m_lastFailure;
 
     QComboBox* m_cbTruckRego = nullptr;
     QComboBox* m_cbClientName = nullptr;

@@ -16,8 +16,10 @@
 #include "support/scripted_presenter.h"
 #include "tickets/ticket_kinds.h"
 #include "tickets/ticket_store.h"
+#include "tickets/ticket_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -441,6 +443,59 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
         }
     }
     LiveConnection::setQuietPeriod(std::chrono::milliseconds(1000));
+}
+
+// With the server away the ticket window says so once for each thing the
+// operator does, not again each time it comes back from its own message, and
+// weighing by hand and closing still work.
+TEST_F(ServerRestart, TicketWindowTellsOfTheLostServerOncePerActionAndStaysUsable)
+{
+    ScopedPresenter presenter;
+    TfmTicket window(*m_db);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* rego =
+        qobject_cast<QComboBox*>(&Control(window, QStringLiteral("cbTruckRego")))->lineEdit();
+
+    stopServer();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"Clear", [&] { Click(window, QStringLiteral("btClear")); }},
+        {"Enter in the registration box",
+         [&] {
+             rego->setFocus();
+             QTest::keyClicks(rego, QStringLiteral("ABC123"));
+             QTest::keyClick(rego, Qt::Key_Return);
+             QCoreApplication::processEvents(); // the lookup runs once the key is done
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = presenter->texts().size();
+        c.act();
+        // Each message closed gives the window back its activation.
+        for (int i = 0; i < 3; ++i) {
+            QEvent back(QEvent::ActivationChange);
+            QApplication::sendEvent(&window, &back);
+        }
+        ASSERT_EQ(presenter->texts().size(), before + 1)
+            << presenter->texts().join('\n').toStdString();
+        EXPECT_TRUE(presenter->texts().last().startsWith(LostMessageStart));
+    }
+
+    auto* manual = qobject_cast<QCheckBox*>(&Control(window, QStringLiteral("ckManualWeighing")));
+    QTest::mouseClick(manual, Qt::LeftButton, {}, QPoint(6, manual->height() / 2));
+    EXPECT_TRUE(manual->isChecked());
+    EXPECT_TRUE(Control(window, QStringLiteral("ebGross")).hasFocus());
+    Click(window, QStringLiteral("btExit"));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(presenter->texts().size(), 2);
+    startServer();
 }
 
 } // namespace

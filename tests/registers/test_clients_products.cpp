@@ -20,21 +20,33 @@ namespace {
 using ClientsWindow = RegisterFixture;
 using ProductsWindow = RegisterFixture;
 
-TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWhole)
+TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATicketWarned)
 {
     TfmClients window(db());
-    // Longer than a ticket's client name (25) and up to the register's 40.
-    for (const int length : {26, 33, 40}) {
+    // Up to a ticket's client name (25), longer, and up to the register's 40.
+    for (const int length : {25, 26, 33, 40}) {
         const QString name = QStringLiteral("Client %1 ").arg(length).leftJustified(length, u'n');
         SetBoxText(window, QStringLiteral("cbClientName"), name);
         SetBoxText(window, QStringLiteral("ebAccount"), QString::number(length));
+        const std::size_t before = m_presenter->records().size();
         Click(window, QStringLiteral("xpButton1"));
+        if (length <= 25) {
+            EXPECT_EQ(m_presenter->records().size(), before) << length;
+        } else {
+            EXPECT_EQ(m_presenter->texts().last(),
+                      QStringLiteral("The client \"%1\" was saved, but a ticket holds at most 25 "
+                                     "characters of a client name (this one has %2).\nTickets for "
+                                     "this client will be refused until the name is shortened.")
+                          .arg(name)
+                          .arg(length));
+        }
     }
     EXPECT_EQ(
         stored(QStringLiteral("Clients"), {QStringLiteral("NAME"), QStringLiteral("ACCOUNT")}),
-        (QStringList{"Client 26 nnnnnnnnnnnnnnnn|26", "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
+        (QStringList{"Client 25 nnnnnnnnnnnnnnn|25", "Client 26 nnnnnnnnnnnnnnnn|26",
+                     "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
                      "Client 40 nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn|40"}));
-    EXPECT_TRUE(m_presenter->records().empty());
+    EXPECT_EQ(m_presenter->records().size(), 3U);
 }
 
 TEST_F(ClientsWindow, EnterInAnAddressBoxLooksUpTheAccount)

@@ -2,11 +2,13 @@
 // and a scale that falls silent: the weight stops counting as live, the
 // diagnostics say so once per event, and reading resumes by itself.
 #include "config/settings.h"
+#include "scale/com_port_error.h"
 #include "scale/scale_diagnostics_window.h"
 #include "scale/scale_models.h"
 #include "scale_message_format.h"
 #include "serial_fixture.h"
 #include "support/screenshots.h"
+#include "support/wait_until.h"
 #include "unpluggable_scale.h"
 
 #include <QFileInfo>
@@ -118,6 +120,32 @@ TEST_F(ScaleReconnect, UnpluggedLineIsDistrustedReportedOnceAndReopenedWhenItRet
     m_window.show();
     idle(200);
     kvtest::saveScreenshot(m_window, QStringLiteral("scale_diagnostics_line_back"));
+}
+
+// The operator reads plain words; what the device said goes to the diagnostics.
+TEST_F(ScaleReconnect, LostLineIsToldInPlainWordsWithTheDeviceTextInTheDiagnostics)
+{
+    input().tmScale().stop();
+    m_scale.command("unplug");
+    QStringList told;
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        try {
+            input().Tick();
+        } catch (const EComPort& error) {
+            told << error.message();
+        }
+        return input().LineLost();
+    }));
+    EXPECT_EQ(told, QStringList{QStringLiteral("The scale line was lost")});
+    const QStringList events = lines();
+    ASSERT_EQ(events.size(), 1);
+    QStringList deviceTexts;
+    for (int code = 1; !EComPort::CodeText(code).isEmpty(); ++code) {
+        if (events.at(0).contains(EComPort::CodeText(code))) {
+            deviceTexts << EComPort::CodeText(code);
+        }
+    }
+    EXPECT_EQ(deviceTexts.size(), 1) << events.at(0).toStdString();
 }
 
 // The line stays but no message comes: the weight counts for three seconds

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "support/screenshots.h"
 #include "tickets/current_vehicles_window.h"
+#include "tickets/ticket_form_checks.h"
 #include "tickets/ticket_rules.h"
 #include "tickets/ticket_selection_window.h"
 #include "tickets/ticket_store.h"
@@ -61,6 +62,19 @@ protected:
     QString lastMessage() const
     {
         return m_presenter->texts().value(m_presenter->texts().size() - 1);
+    }
+    // Looks a known vehicle up for a new one-pass ticket and weighs it by hand.
+    void newTicket(TfmTicket& window, const QString& rego)
+    {
+        m_presenter->queueAnswer(false); // CYCLE WEIGH?
+        lookUp(window, rego, QStringLiteral("New Ticket"));
+        weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
+    }
+    // Presses Accept/Print, answering "CONTENTS ONLY?" with No should it be asked.
+    void accept(TfmTicket& window)
+    {
+        m_presenter->queueAnswer(false);
+        click(window, "btPrintTicket");
     }
 };
 
@@ -123,8 +137,8 @@ TEST_F(TicketOperator, AcceptRefusesWhatCannotBeATicket)
 {
     TfmTicket window(db());
     showAndActivate(window);
-    weighByHand(window, QStringLiteral("-40"), QStringLiteral("0"));
-    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("-40"));
+    weighByHand(window, QStringLiteral("0"), QStringLiteral("0"));
+    EXPECT_EQ(text(window, "ebNet"), QStringLiteral("0"));
     click(window, "btPrintTicket");
     EXPECT_EQ(lastMessage(), QStringLiteral("No Weight on Scale"));
 
@@ -262,6 +276,7 @@ TEST_F(TicketOperator, RecordTareWritesOnlyToAKnownTruck)
     click(window, "btCycleWeigh");
     EXPECT_EQ(stored(QStringLiteral("Trucks"), {"REGO", "TARE"}),
               (QStringList{"ABC123|15100", "ABC12|9000", "D07|14200"}));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Tare 15100 Kg recorded for ABC123."));
 }
 
 TEST_F(TicketOperator, CancelAsksAndDeletesOnlyOnYes)
@@ -284,11 +299,9 @@ TEST_F(TicketOperator, CancelAsksAndDeletesOnlyOnYes)
 TEST_F(TicketOperator, ReprintPrintsTheStoredTicketWithItsOwnDriver)
 {
     TicketStore store(db());
-    TicketForm open = SampleForm();
-    open.weighType = QStringLiteral("CYCLE WEIGH");
-    open.contentsOnly = true;
-    open.gross = QStringLiteral("32000");
-    store.save(open, false, [](const TicketPrintout&) {});
+    TicketForm complete = SampleForm();
+    complete.contentsOnly = true;
+    store.save(complete, false, [](const TicketPrintout&) {});
 
     TfmTicket window(db());
     showAndActivate(window);
@@ -312,7 +325,7 @@ TEST_F(TicketOperator, ReprintPrintsTheStoredTicketWithItsOwnDriver)
     EXPECT_TRUE(page.contains(QStringLiteral("CONTENTS ONLY")));
     EXPECT_TRUE(page.contains(QStringLiteral("Date: 17/03/24")));
     // The reprint changes no row and leaves the window for the next ticket.
-    EXPECT_EQ(ticketColumns({"TICKETNO", "STATUS", "SECONDWGT"}), QStringList{"000001|I|<null>"});
+    EXPECT_EQ(ticketColumns({"TICKETNO", "STATUS", "SECONDWGT"}), QStringList{"000001|C|32000"});
     EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000002"));
     EXPECT_EQ(text(window, "cbTruckRego"), QString());
 }
@@ -423,6 +436,242 @@ TEST_F(TicketOperator, TicketingFromTheMainWindow)
         }
         EXPECT_TRUE(opened);
         opened = false;
+    }
+}
+
+TEST_F(TicketOperator, NoTicketIsStoredWithoutAVehicle)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    const QString refusal = QStringLiteral("No vehicle: enter its registration and press Enter "
+                                           "first.\nNothing was stored or printed.");
+    // Nothing looked up yet, whichever button saves.
+    for (const char* button : {"btPrintTicket", "btTareOnly", "btGrossOnly"}) {
+        weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
+        click(window, button);
+        EXPECT_EQ(lastMessage(), refusal) << button;
+    }
+    EXPECT_TRUE(tickets().isEmpty());
+    // The same button pressed again after a save (the window cleared), for a
+    // one-pass ticket and for the first of two passes.
+    struct Case
+    {
+        bool cycleWeigh;
+        const char* stored;
+    };
+    for (const Case& c : {Case{false, "000001|ABC123|C"}, Case{true, "000002|ABC123|I"}}) {
+        m_presenter->queueAnswer(c.cycleWeigh);
+        lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
+        weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
+        accept(window);
+        EXPECT_EQ(ticketColumns({"TICKETNO", "REGO", "STATUS"}).last(), QLatin1String(c.stored));
+        weighByHand(window, QStringLiteral("31000"), QStringLiteral("0"));
+        click(window, "btPrintTicket");
+        EXPECT_EQ(lastMessage(), refusal) << c.cycleWeigh;
+    }
+    EXPECT_EQ(ticketColumns({"TICKETNO", "REGO", "STATUS"}),
+              (QStringList{"000001|ABC123|C", "000002|ABC123|I"}));
+    EXPECT_EQ(pdfFiles().size(), 1);
+}
+
+TEST_F(TicketOperator, TextLongerThanItsTicketColumnIsRefusedNamingFieldAndLimit)
+{
+    const QStringList truckColumns{"REGO", "TARE", "CLIENTNAME", "ACCOUNT"};
+    seed(QStringLiteral("Trucks"), truckColumns,
+         {"NRC1", "14200", "NORTHERN REGIONAL COUNCIL WASTE", "NR01"});
+    seed(QStringLiteral("Trucks"), truckColumns,
+         {"NRC2", "14200", "NORTHERN REGIONAL COUNCIL", "NR02"});
+    seed(QStringLiteral("Products"), {"NAME"}, {"SCREENED TOPSOIL PREMIUM MIX"});
+    TfmTicket window(db());
+    showAndActivate(window);
+    struct Case
+    {
+        const char* rego;
+        const char* product; // picked from the list; none when empty
+        const char* message; // empty: stored whole
+    };
+    const Case cases[] = {
+        {"NRC1", "",
+         "Client Name \"NORTHERN REGIONAL COUNCIL WASTE\" is 31 characters long; a ticket holds "
+         "at most 25.\nNothing was stored or printed."},
+        {"ABC123", "SCREENED TOPSOIL PREMIUM MIX",
+         "Goods \\ Product \"SCREENED TOPSOIL PREMIUM MIX\" is 28 characters long; a ticket "
+         "holds at most 20.\nNothing was stored or printed."},
+        {"NRC2", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rego);
+        click(window, "btClear");
+        newTicket(window, QLatin1String(c.rego));
+        if (*c.product) {
+            QComboBox& product = combo(window, "cbProduct");
+            product.setCurrentIndex(product.findText(QLatin1String(c.product)));
+            EXPECT_EQ(product.currentText(), QLatin1String(c.product)); // whole in its box
+        }
+        const qsizetype before = tickets().size();
+        accept(window);
+        if (*c.message) {
+            EXPECT_EQ(lastMessage(), QLatin1String(c.message));
+            EXPECT_EQ(tickets().size(), before);
+        } else {
+            EXPECT_EQ(ticketColumns({"CLIENTNAME"}).last(),
+                      QStringLiteral("NORTHERN REGIONAL COUNCIL"));
+        }
+    }
+    EXPECT_EQ(tickets().size(), 1);
+}
+
+TEST_F(TicketOperator, TypedTicketNumbersAreSixDigitsAndLeaveTheProposalInOrder)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    struct Case
+    {
+        const char* typed;
+        const char* message; // empty: stored
+        const char* storedAs;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {"12", "", "000012", "000013"},
+        {"3", "", "000003", "000013"},
+        {"000013", "", "000013", "000014"},
+        {"AB1",
+         "Ticket number \"AB1\" is not a number of up to six digits.\nNothing was stored "
+         "or printed.",
+         "", "AB1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        newTicket(window, QStringLiteral("ABC123"));
+        QLineEdit& number = box(window, "ebTicketNo");
+        number.selectAll();
+        QTest::keyClicks(&number, QLatin1String(c.typed));
+        accept(window);
+        if (*c.message) {
+            EXPECT_EQ(lastMessage(), QLatin1String(c.message));
+        } else {
+            EXPECT_EQ(ticketColumns({"TICKETNO"}).last(), QLatin1String(c.storedAs));
+        }
+        EXPECT_EQ(text(window, "ebTicketNo"), QLatin1String(c.proposed));
+        click(window, "btClear");
+    }
+    EXPECT_EQ(ticketColumns({"TICKETNO"}), (QStringList{"000012", "000003", "000013"}));
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+}
+
+TEST(TypedTicketNumbers, PaddedToSixDigitsOrRefused)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* number; // empty: refused
+    };
+    for (const Case& c : {Case{"1", "000001"}, Case{"12", "000012"}, Case{"123456", "123456"},
+                          Case{"000000", "000000"}, Case{"", ""}, Case{"1234567", ""},
+                          Case{"12A", ""}, Case{" 12", ""}, Case{"-1", ""}}) {
+        EXPECT_EQ(TypedTicketNumber(QLatin1String(c.typed)).value_or(QString()),
+                  QLatin1String(c.number))
+            << c.typed;
+    }
+}
+
+TEST_F(TicketOperator, ReprintOnlyOfACompleteTicketAndAMissingNumberIsNamed)
+{
+    seedTicket(QStringLiteral("000001"), QStringLiteral("ABC12"), QStringLiteral("I"), "9500");
+    TicketStore store(db());
+    TicketForm complete = SampleForm();
+    complete.ticketNo = QStringLiteral("000002");
+    store.save(complete, false, [](const TicketPrintout&) {});
+    TfmTicket window(db());
+    showAndActivate(window);
+    struct Case
+    {
+        const char* typed;
+        const char* message; // empty: printed
+    };
+    const Case cases[] = {
+        {"1", "Ticket 000001 is open: ABC12 has had its first weighing only.\nIt is printed when "
+              "its second weight is taken."},
+        {"000009", "There is no ticket number 000009.\nNothing was printed."},
+        {"2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const qsizetype messages = m_presenter->texts().size();
+        const qsizetype printed = pdfFiles().size();
+        QLineEdit& number = box(window, "ebTicketNo");
+        number.selectAll();
+        QTest::keyClicks(&number, QLatin1String(c.typed));
+        click(window, "btReprintTicket");
+        if (*c.message) {
+            EXPECT_EQ(lastMessage(), QLatin1String(c.message));
+            EXPECT_EQ(pdfFiles().size(), printed);
+        } else {
+            EXPECT_EQ(m_presenter->texts().size(), messages);
+            EXPECT_EQ(pdfFiles().size(), printed + 1);
+        }
+    }
+    EXPECT_EQ(ticketColumns({"TICKETNO", "STATUS"}), (QStringList{"000001|I", "000002|C"}));
+}
+
+TEST_F(TicketOperator, ManualWeighingTakesDigitsOnly)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    struct Case
+    {
+        const char* typed;
+        const char* units;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"12A", "Kg", "12"}, Case{"3-4", "Kg", "34"}, Case{"1.5", "Kg", "15"},
+                          Case{"-40", "Kg", "40"}, Case{"12.5.1", "Tonnes", "12.51"},
+                          Case{"1234567", "Kg", "123456"}}) {
+        Settings.Units = QLatin1String(c.units);
+        weighByHand(window, QLatin1String(c.typed), QStringLiteral("0"));
+        EXPECT_EQ(text(window, "ebGross"), QLatin1String(c.kept)) << c.typed;
+    }
+    EXPECT_EQ(m_presenter->texts(), QStringList{});
+}
+
+TEST_F(TicketOperator, RegistrationTypedInLowerCaseIsLookedUpInCapitals)
+{
+    TfmTicket window(db());
+    showAndActivate(window);
+    m_presenter->queueAnswer(false); // CYCLE WEIGH?
+    lookUp(window, QStringLiteral("abc123"), QStringLiteral("New Ticket"));
+    EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC123"));
+    EXPECT_EQ(text(window, "cbClientName"), QStringLiteral("Acme Waste"));
+    EXPECT_EQ(text(window, "ebAccount"), QStringLiteral("AC01"));
+    EXPECT_EQ(m_presenter->texts(), QStringList{"ABC123 - CYCLE WEIGH THIS VEHICLE?"});
+}
+
+TEST_F(TicketOperator, SelectionWindowTakesEnterAndItsCancelClearsTheVehicle)
+{
+    seedTicket(QStringLiteral("000120"), QStringLiteral("ABC123"), QStringLiteral("I"));
+    TicketStore store(db());
+    TfmTicketSelection selection(store, QStringLiteral("ABC123"));
+    auto* list = selection.findChild<QListWidget*>(QStringLiteral("lbTickets"));
+    QTimer::singleShot(0, &selection, [&] {
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    QTimer::singleShot(3000, &selection, [&] {
+        if (selection.isVisible()) {
+            ADD_FAILURE() << "Enter did not pick the entry";
+            selection.done(-1);
+        }
+    });
+    EXPECT_EQ(selection.exec(), QDialog::Accepted);
+    EXPECT_EQ(selection.TicketMode(), QStringLiteral("Complete Ticket: 000120"));
+
+    TfmTicket window(db());
+    showAndActivate(window);
+    onModal<TfmTicketSelection>([this](TfmTicketSelection& shown) { click(shown, "xpButton1"); });
+    lookUp(window, QStringLiteral("ABC123"), QString());
+    for (const char* name : {"cbTruckRego", "cbClientName", "ebAccount"}) {
+        EXPECT_EQ(text(window, name), QString()) << name;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "window_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +97,7 @@ TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIs
         }
         return text(window, "ebGross") == QLatin1String("41000") && !warned(window);
     }));
+    QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
     press(window, "btGrossOnly");
     EXPECT_EQ(tickets().size(), 1);
     EXPECT_EQ(pdfFiles().size(), 1);
@@ -110,6 +112,7 @@ TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIs
     gross.selectAll();
     QTest::keyClicks(&gross, QStringLiteral("30000"));
     QTest::keyClick(&gross, Qt::Key_Return);
+    QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
     press(window, "btGrossOnly");
     EXPECT_EQ(tickets().size(), 2);
     EXPECT_EQ(m_raised, 2); // each unplugging told once

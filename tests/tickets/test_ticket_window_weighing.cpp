@@ -213,14 +213,16 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
 
     // Tare only and gross only: the weight on the scale, no questions.
     scaleShows(window, "12500");
+    QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
     const QString tareOnly = press(window, "btTareOnly");
-    EXPECT_EQ(lastTicket(), QStringList{"000002||TARE ONLY|<null>|0|12500|0|12500|1|1||"});
+    EXPECT_EQ(lastTicket(), QStringList{"000002|TRK9|TARE ONLY|<null>|0|12500|0|12500|1|1||"});
     ASSERT_FALSE(tareOnly.isEmpty());
     EXPECT_TRUE(layoutText(tareOnly).contains(QStringLiteral("TARE MASS: 12500 Kg")));
     EXPECT_FALSE(layoutText(tareOnly).contains(QStringLiteral("GROSS MASS")));
     scaleShows(window, "41000");
+    QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
     const QString grossOnly = press(window, "btGrossOnly");
-    EXPECT_EQ(lastTicket(), QStringList{"000003||GROSS ONLY|<null>|0|41000|0|41000|1|1||"});
+    EXPECT_EQ(lastTicket(), QStringList{"000003|TRK9|GROSS ONLY|<null>|0|41000|0|41000|1|1||"});
     ASSERT_FALSE(grossOnly.isEmpty());
     EXPECT_TRUE(layoutText(grossOnly).contains(QStringLiteral("GROSS MASS: 41000 Kg")));
     EXPECT_FALSE(layoutText(grossOnly).contains(QStringLiteral("TARE MASS")));

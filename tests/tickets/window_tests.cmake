@@ -18,3 +18,8 @@ add_dependencies(test_ticket_window_operator kelvamoran-scale-sim)
 kv_add_test(test_ticket_window_scale_lost SOURCES test_ticket_window_scale_lost.cpp
             LIBS kv_test_ticket_window LABELS db ui serial print)
 add_dependencies(test_ticket_window_scale_lost kelvamoran-scale-sim)
+# The windows on a 1280 x 1024 screen, as the platform's offscreen screen.
+kv_add_test(test_ticket_window_screen SOURCES test_ticket_window_screen.cpp
+            LIBS kv_test_ticket_window LABELS db ui)
+set_property(TEST test_ticket_window_screen APPEND PROPERTY ENVIRONMENT
+             "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/screen_1280x1024.json")
