@@ -25,6 +25,7 @@ namespace {
 constexpr qint64 ProgressEvery = 4096;
 // Changed values named one by one; the rest are counted.
 constexpr int MaxNotes = 100;
+constexpr qsizetype LongestHeaderLine = 1024 * 1024;
 // PostgreSQL cuts longer names short, which would restore into another table.
 constexpr qsizetype LongestName = 63;
 
@@ -168,8 +169,11 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
         throw Error(QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
     }
     BackupLineReader reader(file);
+    // 499 names of at most 63 bytes and their codes fit many times over.
+    reader.setMaxLineBytes(LongestHeaderLine);
     const QByteArray columnLine = readHeaderLine(reader, 1);
     const QByteArray typeLine = readHeaderLine(reader, 2);
+    reader.setMaxLineBytes(BackupLineReader::DefaultMaxLineBytes);
     const BackupHeader header = BackupHeader::parse(columnLine, typeLine);
 
     TransferProgress state;

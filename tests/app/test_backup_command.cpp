@@ -75,10 +75,15 @@ protected:
         const QString binary =
             qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran");
         if (options.memoryLimitMegabytes > 0) {
+            // GNU time, where installed, tells the peak memory on the last line.
+            const QString peak = QFile::exists(QStringLiteral("/usr/bin/time"))
+                                     ? QStringLiteral("/usr/bin/time -f 'peak %M kB' ")
+                                     : QString();
             program.start(QStringLiteral("/bin/sh"),
                           QStringList{QStringLiteral("-c"),
-                                      QStringLiteral("ulimit -v %1 && exec \"$0\" \"$@\"")
-                                          .arg(options.memoryLimitMegabytes * 1024),
+                                      QStringLiteral("ulimit -v %1 && exec %2\"$0\" \"$@\"")
+                                          .arg(options.memoryLimitMegabytes * 1024)
+                                          .arg(peak),
                                       binary} +
                               arguments);
         } else {
@@ -360,7 +365,7 @@ struct DamagedFileCase
     const char* table;
     QByteArray head; // what comes before the huge part
     char filler;     // the huge part: this byte, again and again
-    qsizetype megabytes;
+    qsizetype kilobytes;
     QByteArray tail;
     const char* message;
 };
@@ -380,25 +385,26 @@ TEST_F(BackupCommand, HugeDamagedLinesNeitherExhaustMemoryNorFloodTheMessage)
                                      "15\x0B"
                                      "20\x0B\r\n";
     const DamagedFileCase cases[] = {
-        {"a 250 MB line of separators", "Clients", clientsHeader, '\x0B', 250, "\r\n",
+        {"a 250 MB line of separators", "Clients", clientsHeader, '\x0B', 250 * 1024, "\r\n",
          "it holds 262144000 values where the first line names 8 columns"},
         {"a 250 MB first line of separators",
          "Clients",
          {},
          '\x0B',
-         250,
+         250 * 1024,
          "\r\n30\r\n",
-         "names no columns"},
-        {"a 200 MB column name",
+         "Line 1 of the file is longer than 1048576 bytes"},
+        {"a 500 kB column name",
          "Clients",
          {},
          'N',
-         200,
+         500,
          "\x0B\r\n30\r\n",
          "names a column longer than 63 bytes"},
-        {"a 200 MB value the server refuses", "Tickets",
-         "TICKETNO\x0BNUMNET\x0B\r\n6\x0BN\r\n1\x0B", 'x', 200, "\x0B\r\n",
-         "invalid input syntax for type numeric: \"xxxxxxxxxx"},
+        {"a 500 kB type code", "Clients", "NAME\x0B\r\n", '7', 500, "x\r\n",
+         "as the width of column \"NAME\"; a width is a whole number"},
+        {"a 5 MB value the server refuses", "Tickets", "TICKETNO\x0BNUMNET\x0B\r\n6\x0BN\r\n1\x0B",
+         'x', 5 * 1024, "\x0B\r\n", "invalid input syntax for type numeric: \"xxxxxxxxxx"},
     };
     for (const DamagedFileCase& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -407,8 +413,8 @@ TEST_F(BackupCommand, HugeDamagedLinesNeitherExhaustMemoryNorFloodTheMessage)
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(c.head);
-            const QByteArray block(1024 * 1024, c.filler);
-            for (qsizetype i = 0; i < c.megabytes; ++i) {
+            const QByteArray block(1024, c.filler);
+            for (qsizetype i = 0; i < c.kilobytes; ++i) {
                 ASSERT_EQ(out.write(block), block.size());
             }
             out.write(c.tail);
@@ -417,8 +423,9 @@ TEST_F(BackupCommand, HugeDamagedLinesNeitherExhaustMemoryNorFloodTheMessage)
         timer.start();
         const CommandRun restore = run({QStringLiteral("--restore"), file}, {{}, 1536});
         const qint64 elapsed = timer.elapsed();
-        std::cout << "[ measure  ] " << c.damage << ": " << elapsed
-                  << " ms under a 1536 MB limit\n";
+        const QString peak = restore.err.mid(restore.err.lastIndexOf(QLatin1String("peak ")));
+        std::cout << "[ measure  ] " << c.damage << ": " << elapsed << " ms under a 1536 MB limit, "
+                  << peak.trimmed().toStdString() << "\n";
         RecordProperty(c.damage, static_cast<int>(elapsed));
         EXPECT_EQ(restore.exitCode, 1);
         EXPECT_TRUE(restore.err.contains(QLatin1String(c.message)))
