@@ -24,13 +24,19 @@ std::optional<QString> StoredPassword(const QString& kind)
     return store->readText(SettingsKey, valueName(kind));
 }
 
-bool StorePassword(const QString& kind, const QString& password)
+bool StorePassword(const QString& kind, const QString& password, QString* failure)
 {
     const QString stored = HashPassword(password);
     const std::unique_ptr<SettingsStore> store = OpenSettingsStore();
     store->createKey(SettingsKey);
     store->writeText(SettingsKey, valueName(kind), stored);
-    return store->commit();
+    if (store->commit()) {
+        return true;
+    }
+    if (failure != nullptr) {
+        *failure = store->writeFailureText();
+    }
+    return false;
 }
 
 } // namespace kv

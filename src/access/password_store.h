@@ -12,7 +12,7 @@ namespace kv {
 std::optional<QString> StoredPassword(const QString& kind);
 
 // Stores the hashed password (the marker for NoPassword). False when the
-// store could not be written.
-bool StorePassword(const QString& kind, const QString& password);
+// store could not be written; then *failure, when given, says why.
+bool StorePassword(const QString& kind, const QString& password, QString* failure = nullptr);
 
 } // namespace kv

@@ -167,9 +167,10 @@ int SetPasswordFromTerminal(const QString& kind, int input, int output)
         return 1;
     }
     try {
-        if (!StorePassword(kind, first->isEmpty() ? NoPassword : *first)) {
-            say(terminal, QStringLiteral("Unable to write the settings file %1\n")
-                              .arg(OpenSettingsStore()->location()));
+        QString failure;
+        if (!StorePassword(kind, first->isEmpty() ? NoPassword : *first, &failure)) {
+            say(terminal,
+                failure + QStringLiteral("\nThe %1 password was not changed.\n").arg(kind));
             return 1;
         }
     } catch (const Error& error) {

@@ -36,25 +36,22 @@ int backup(Database& database, const QString& folder, QTextStream& out, QTextStr
         err << "... and " << report.changedValues - report.notes.size()
             << " more values changed.\n";
     }
-    return report.failed() ? 1 : 0;
+    if (report.failed()) {
+        return 1;
+    }
+    return report.changedValues > 0 ? ExitValuesChanged : 0;
 }
 
 int restore(Database& database, const QString& file, QTextStream& out, QTextStream& err)
 {
     try {
         const RestoreReport report = RestoreTableFromFile(database, file);
-        out << report.table << ": " << report.rows << " rows restored from " << file;
-        if (report.tableCreated) {
-            out << " (table created)";
-        } else if (!report.columnsAdded.isEmpty()) {
-            out << " (columns added: " << report.columnsAdded.join(QStringLiteral(", ")) << ')';
+        const QStringList lines = report.summary(file);
+        out << lines.constFirst() << '\n';
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            (report.changedValues > 0 ? err : out) << lines.at(i) << '\n';
         }
-        out << '\n';
-        if (!report.columnsIgnored.isEmpty()) {
-            out << "Not in the table, not restored: "
-                << report.columnsIgnored.join(QStringLiteral(", ")) << '\n';
-        }
-        return 0;
+        return report.changedValues > 0 ? ExitValuesChanged : 0;
     } catch (const std::exception& error) {
         err << "Nothing was restored from " << file << ": " << ExceptionText(error) << '\n';
         return 1;

@@ -12,4 +12,8 @@ namespace kv {
 // arguments ask for neither, so the normal start goes on.
 std::optional<int> RunBackupCommand(int& argc, char** argv);
 
+// The status of a backup or restore that was done but had to change values
+// the file format or the database cannot carry; each change is listed.
+constexpr int ExitValuesChanged = 4;
+
 } // namespace kv

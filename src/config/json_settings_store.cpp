@@ -1,12 +1,12 @@
 #include "json_settings_store.h"
 
+#include "core/atomic_file.h"
 #include "core/timing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace kv {
@@ -64,6 +64,13 @@ void JsonSettingsStore::load()
     QFile file(m_path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         return;
+    }
+    // It holds the database password: a file others may read is closed to them.
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner |
+                                                   QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                   QFileDevice::WriteUser;
+    if ((file.permissions() & ~OwnerOnly).toInt() != 0) {
+        file.setPermissions(file.permissions() & OwnerOnly);
     }
     const QByteArray content = file.readAll();
     file.close();
@@ -188,20 +195,22 @@ bool JsonSettingsStore::commit()
     if (!m_dirty) {
         return true;
     }
+    m_lastError.clear();
     if (m_damagedCopy == m_path) {
+        m_lastError = QStringLiteral("the damaged file is kept as it is");
         return false;
     }
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
+        m_lastError = QStringLiteral("the folder %1 cannot be created")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()));
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(m_root).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
+    // The old file stays until the new one is wholly on the disk.
+    AtomicFile file(m_path);
+    if (!file.open() || !file.write(QJsonDocument(m_root).toJson(QJsonDocument::Indented)) ||
+        !file.commit()) {
+        m_lastError = file.errorString();
         return false;
     }
     m_dirty = false;

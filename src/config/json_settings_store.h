@@ -23,6 +23,7 @@ public:
     bool isWritable() const override;
     QString location() const override { return m_path; }
     QString damagedCopy() const override { return m_damagedCopy; }
+    QString lastError() const override { return m_lastError; }
 
 private:
     void load();
@@ -30,6 +31,7 @@ private:
     QString m_path;
     QJsonObject m_root;
     QString m_damagedCopy;
+    QString m_lastError;
     bool m_dirty = false;
 };
 

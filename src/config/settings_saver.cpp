@@ -247,7 +247,7 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
     if (!store.commit()) {
         SaveOutcome outcome;
         outcome.status = SaveOutcome::Status::StoreFailed;
-        outcome.message = QStringLiteral("Unable to write to system registry");
+        outcome.message = store.writeFailureText();
         return outcome;
     }
     record = next;

@@ -84,6 +84,15 @@ void SettingsStore::writeFloat(const QString& key, const QString& name, double v
     write(key, name, {ValueType::Float, value});
 }
 
+QString SettingsStore::writeFailureText() const
+{
+    QString text = QStringLiteral("Unable to write to system registry");
+    if (!lastError().isEmpty()) {
+        text += QStringLiteral("\n%1: %2").arg(QDir::toNativeSeparators(location()), lastError());
+    }
+    return text;
+}
+
 QString DefaultSettingsPath()
 {
     const QString configured = qEnvironmentVariable("KELVAMORAN_SETTINGS");

@@ -44,6 +44,10 @@ public:
     virtual QString location() const = 0;
     // A damaged store moved aside when it was opened, else empty.
     virtual QString damagedCopy() const { return {}; }
+    // Why the last commit() failed, in the system's words; empty after a success.
+    virtual QString lastError() const { return {}; }
+    // "Unable to write to system registry" with the place and the reason, for the operator.
+    QString writeFailureText() const;
 
     // Typed reads. A missing text reads as the empty text; a value of another
     // type, or a missing number or flag, gives nothing (the caller's default).

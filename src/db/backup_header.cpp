@@ -1,9 +1,9 @@
 #include "backup_header.h"
 
 #include "core/errors.h"
+#include "core/message_text.h"
 #include "windows_1252.h"
 
-#include <QList>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -17,19 +17,35 @@ bool allDigits(const QString& text)
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QList<QByteArrayView> split(QByteArrayView line, char separator)
+// Hands out the fields of a line one at a time, so a damaged line of
+// millions of separators is never held as a list.
+class FieldCursor
 {
-    QList<QByteArrayView> fields;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == separator) {
-            fields.append(line.sliced(start, i - start));
-            start = i + 1;
+public:
+    FieldCursor(QByteArrayView line, char separator) : m_line(line), m_separator(separator) {}
+    bool next(QByteArrayView& field)
+    {
+        if (m_position > m_line.size()) {
+            return false;
         }
+        qsizetype end = m_line.indexOf(m_separator, m_position);
+        if (end < 0) {
+            end = m_line.size();
+        }
+        field = m_line.sliced(m_position, end - m_position);
+        m_position = end + 1;
+        return true;
     }
-    fields.append(line.sliced(start));
-    return fields;
-}
+
+private:
+    QByteArrayView m_line;
+    char m_separator;
+    qsizetype m_position = 0;
+};
+
+const QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+
+constexpr qsizetype LongestName = 63;
 
 // The widest text column the server has.
 constexpr int MaxWidth = 10'485'760;
@@ -85,27 +101,41 @@ BackupColumnKind BackupHeader::KindOf(const QString& typeCode)
 
 BackupHeader BackupHeader::parse(QByteArrayView columnLine, QByteArrayView typeLine)
 {
+    // Editors that save as UTF-8 put a byte-order mark in front of the first name.
+    if (columnLine.startsWith(ByteOrderMark)) {
+        columnLine = columnLine.sliced(ByteOrderMark.size());
+    }
     const char separator = columnLine.contains(Tab) ? Tab : VerticalTab;
-    const QList<QByteArrayView> names = split(columnLine, separator);
-    const QList<QByteArrayView> codes = split(typeLine, separator);
+    FieldCursor names(columnLine, separator);
+    FieldCursor codes(typeLine, separator);
     std::vector<BackupColumn> columns;
-    for (const QByteArrayView name : names) {
-        if (name.isEmpty()) {
-            break;
-        }
+    QByteArrayView name;
+    while (names.next(name) && !name.isEmpty()) {
         if (static_cast<int>(columns.size()) == MaxColumns) {
             throw Error(QStringLiteral("The file names more than %1 columns.").arg(MaxColumns));
         }
         BackupColumn column;
-        column.name = DecodeWindows1252(name);
-        const qsizetype i = static_cast<qsizetype>(columns.size());
-        column.typeCode = i < codes.size() ? DecodeWindows1252(codes.at(i)) : QString();
+        // The server's names are at most 63 bytes long; it would cut a longer one
+        // and so fill another column.
+        column.name =
+            DecodeWindows1252(name.first(std::min<qsizetype>(name.size(), LongestName + 1)));
+        if (name.size() > LongestName || column.name.toUtf8().size() > LongestName) {
+            throw Error(QStringLiteral("The first line of the file names a column longer than %1 "
+                                       "bytes (\"%2\"); it is not a backup file or it is damaged.")
+                            .arg(LongestName)
+                            .arg(ElideValue(column.name)));
+        }
+        QByteArrayView code;
+        codes.next(code);
+        // A longer code is no code at all; only what a message quotes of it is read.
+        column.typeCode = DecodeWindows1252(
+            code.first(std::min<qsizetype>(code.size(), LongestValueInMessage + 1)));
         column.kind = KindOf(column.typeCode);
         if (column.kind == BackupColumnKind::Character && !column.typeCode.isEmpty() &&
             !isWidth(column.typeCode)) {
             throw Error(QStringLiteral("The second line of the file gives \"%1\" as the width of "
                                        "column \"%2\"; a width is a whole number from 1 to %3.")
-                            .arg(column.typeCode, column.name)
+                            .arg(ElideValue(column.typeCode), ElideValue(column.name))
                             .arg(MaxWidth));
         }
         columns.push_back(std::move(column));
@@ -158,7 +188,7 @@ QString BackupHeader::ServerTypeFor(const BackupColumn& column)
         return QStringLiteral("character varying");
     }
     if (!isWidth(column.typeCode)) {
-        throw Error(QStringLiteral("\"%1\" is not a width.").arg(column.typeCode));
+        throw Error(QStringLiteral("\"%1\" is not a width.").arg(ElideValue(column.typeCode)));
     }
     return QStringLiteral("character varying(%1)").arg(column.typeCode);
 }

@@ -23,6 +23,9 @@ public:
     // longer than the limit throws kv::Error.
     bool next(QByteArrayView& line, bool& terminated);
 
+    // The limit for the lines that follow.
+    void setMaxLineBytes(qsizetype maxLineBytes) { m_maxLineBytes = maxLineBytes; }
+
     qint64 lineNumber() const { return m_lineNumber; } // of the line last returned, 1-based
     qint64 bytesRead() const { return m_consumed; }
 

@@ -47,57 +47,76 @@ const Utf8Table& utf8Table()
     return table;
 }
 
-void appendText(QByteArrayView field, QByteArray& out, bool memo)
+// Returns whether the text had to change: the server cannot store a NUL
+// character, so it becomes a space.
+bool appendText(QByteArrayView field, QByteArray& out, bool memo)
 {
     const Utf8Table& table = utf8Table();
+    bool changed = false;
     for (const char ch : field) {
         auto byte = static_cast<unsigned char>(ch);
         if (memo && (byte == 2 || byte == 3)) {
             out += byte == 2 ? "\\n" : "\\r";
             continue;
         }
+        if (byte == 0) {
+            out += ' ';
+            changed = true;
+            continue;
+        }
         out.append(table.bytes[byte].data(), table.lengths[byte]);
     }
+    return changed;
 }
 
 } // namespace
 
-BackupRowDecoder::BackupRowDecoder(const BackupHeader& header, std::vector<int> fileColumns)
-    : m_fileColumns(std::move(fileColumns)), m_separator(header.separator())
+BackupRowDecoder::BackupRowDecoder(const BackupHeader& header, std::vector<int> fileColumns,
+                                   std::vector<bool> emptyIsNull)
+    : m_fileColumns(std::move(fileColumns)), m_emptyIsNull(std::move(emptyIsNull)),
+      m_separator(header.separator())
 {
     for (const BackupColumn& column : header.columns()) {
         m_kinds.push_back(column.kind);
     }
+    m_emptyIsNull.resize(m_fileColumns.size(), false);
 }
 
-void BackupRowDecoder::decode(QByteArrayView line, QByteArray& out) const
+std::vector<int> BackupRowDecoder::decode(QByteArrayView line, QByteArray& out) const
 {
     const auto columns = static_cast<qsizetype>(m_kinds.size());
     // Each value is followed by the separator; files from elsewhere may drop the last one.
-    std::vector<QByteArrayView> fields;
-    fields.reserve(m_kinds.size() + 1);
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == m_separator) {
-            fields.push_back(line.sliced(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (start < line.size()) {
-        fields.push_back(line.sliced(start));
-    }
-    if (static_cast<qsizetype>(fields.size()) != columns) {
+    // Counted before anything is split, so a damaged line costs no memory.
+    const qsizetype values =
+        line.count(m_separator) + (!line.isEmpty() && !line.endsWith(m_separator) ? 1 : 0);
+    if (values != columns) {
         throw Error(QStringLiteral("it holds %1 values where the first line names %2 columns")
-                        .arg(fields.size())
+                        .arg(values)
                         .arg(columns));
     }
-    bool first = true;
-    for (const int index : m_fileColumns) {
-        if (!first) {
+    std::vector<QByteArrayView> fields;
+    fields.reserve(m_kinds.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < columns; ++i) {
+        qsizetype end = line.indexOf(m_separator, start);
+        if (end < 0) {
+            end = line.size();
+        }
+        fields.push_back(line.sliced(start, end - start));
+        start = end + 1;
+    }
+    std::vector<int> changed;
+    for (std::size_t target = 0; target < m_fileColumns.size(); ++target) {
+        if (target > 0) {
             out += '\t';
         }
-        first = false;
+        const int index = m_fileColumns[target];
         const QByteArrayView field = fields[static_cast<std::size_t>(index)];
+        if (field.isEmpty() && m_emptyIsNull[target]) {
+            out += "\\N";
+            continue;
+        }
+        bool textChanged = false;
         switch (m_kinds[static_cast<std::size_t>(index)]) {
         case BackupColumnKind::Boolean:
             out += field == "True" ? "t" : field == "False" ? "f" : "\\N";
@@ -106,18 +125,22 @@ void BackupRowDecoder::decode(QByteArrayView line, QByteArray& out) const
             if (field.isEmpty()) {
                 out += "\\N";
             } else {
-                appendText(field, out, false);
+                textChanged = appendText(field, out, false);
             }
             break;
         case BackupColumnKind::Memo:
-            appendText(field, out, true);
+            textChanged = appendText(field, out, true);
             break;
         case BackupColumnKind::Character:
-            appendText(field, out, false);
+            textChanged = appendText(field, out, false);
             break;
+        }
+        if (textChanged) {
+            changed.push_back(index);
         }
     }
     out += '\n';
+    return changed;
 }
 
 } // namespace kv

@@ -1,10 +1,12 @@
 #include "pg_copy.h"
 
+#include "core/message_text.h"
 #include "database.h"
 #include "live_connection.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -23,6 +25,19 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 QString connectionError(PGconn* connection)
 {
     return QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+}
+
+// The server quotes a refused value in full, however long; only the start
+// of it is ever shown, so only that much is converted.
+QString boundedText(const char* text)
+{
+    constexpr std::size_t Longest = 4096;
+    if (text == nullptr) {
+        return {};
+    }
+    const std::size_t length = ::strnlen(text, Longest + 1);
+    return ElideQuotedValues(
+        QString::fromUtf8(text, static_cast<qsizetype>(std::min(length, Longest))));
 }
 
 // Reads every remaining result so the connection is free for the next statement.
@@ -54,14 +69,14 @@ PgCopy::PgCopy(Database& database)
 
 void PgCopy::throwResultError(PGresult* result)
 {
-    QString message = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+    QString message = boundedText(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
     if (message.isEmpty()) {
-        message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        message = boundedText(PQresultErrorMessage(result)).trimmed();
     }
     if (message.isEmpty()) {
         message = connectionError(m_connection);
     }
-    const QString context = QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONTEXT));
+    const QString context = boundedText(PQresultErrorField(result, PG_DIAG_CONTEXT));
     static const QRegularExpression lineNumber(QStringLiteral("\\bline (\\d+)"));
     const QRegularExpressionMatch match = lineNumber.match(context);
     const qint64 line = match.hasMatch() ? match.captured(1).toLongLong() : 0;

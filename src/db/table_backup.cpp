@@ -4,17 +4,21 @@
 #include "backup_row_encoder.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
+#include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/fault_point.h"
 #include "database.h"
+#include "live_connection.h"
 #include "pg_copy.h"
 #include "quote_identifier.h"
 #include "schema.h"
+#include "site_schema.h"
 #include "transfer_progress_window.h"
 #include "ui/presenter.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QSaveFile>
+#include <QSqlError>
 
 namespace kv {
 
@@ -66,9 +70,10 @@ void checkFileName(const QString& table)
     }
 }
 
-// Writes one table's file; returns false when cancelled.
-bool backupTable(Database& database, const QString& table, const QString& file, char separator,
-                 TransferProgress& progress, const ProgressCallback& callback,
+// Writes one table's file aside (it is moved in once every table is done);
+// returns false when cancelled.
+bool backupTable(Database& database, const QString& schema, const QString& table, AtomicFile& out,
+                 char separator, TransferProgress& progress, const ProgressCallback& callback,
                  TableBackupOutcome& outcome, BackupReport& report)
 {
     checkFileName(table);
@@ -76,25 +81,22 @@ bool backupTable(Database& database, const QString& table, const QString& file, 
     const BackupHeader header(info.columns, separator);
     progress.total = info.estimatedRows;
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open()) {
         throw Error(out.errorString());
     }
     QByteArray buffer;
     buffer.reserve(WriteChunk + 64 * 1024);
     buffer += header.columnLine() + "\r\n" + header.typeLine() + "\r\n";
     BackupRowEncoder encoder(table, header);
-    QString writeError;
     const auto writeBuffer = [&] {
-        if (out.write(buffer) != buffer.size()) {
-            writeError = out.errorString();
-        }
+        const bool written = out.write(buffer);
         buffer.clear();
-        return writeError.isEmpty();
+        return written;
     };
     bool cancelled = false;
     const bool complete = PgCopy(database).copyOut(
-        QStringLiteral("COPY %1 TO STDOUT").arg(QuoteIdentifier(table)), [&](QByteArrayView row) {
+        QStringLiteral("COPY %1 TO STDOUT").arg(QualifiedTable(schema, table)),
+        [&](QByteArrayView row) {
             encoder.encode(row, buffer);
             if (buffer.size() >= WriteChunk && !writeBuffer()) {
                 return false;
@@ -111,20 +113,80 @@ bool backupTable(Database& database, const QString& table, const QString& file, 
     if (complete) {
         writeBuffer();
     }
-    if (!writeError.isEmpty()) {
-        throw Error(writeError);
-    }
     if (cancelled) {
-        out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
+    if (!out.finish()) {
         throw Error(out.errorString());
     }
+    FaultPoint("backup.table-written");
     outcome.rows = encoder.rows();
     report.notes += encoder.notes();
     report.changedValues += encoder.changedValues();
     return true;
+}
+
+// Every table is read in one snapshot, as pg_dump does, so rows that belong
+// together (a ticket and its stock change) are in all files or in none.
+// Read-only: it is rolled back at the end, which also ends a cancelled COPY.
+class Snapshot final
+{
+public:
+    explicit Snapshot(Database& database)
+        : m_database(database), m_db(LiveConnection::ready(database.connectionName())),
+          m_scope(database.connectionName())
+    {
+        if (!m_db.transaction()) {
+            LiveConnection::raise(database.connectionName(), m_db.lastError());
+        }
+        try {
+            database.execute(
+                QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        } catch (...) {
+            m_db.rollback();
+            throw;
+        }
+    }
+    ~Snapshot() { m_db.rollback(); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    // A table the server refuses leaves the snapshot usable for the others.
+    template <typename Work> auto forTable(Work&& work)
+    {
+        m_database.execute(QStringLiteral("SAVEPOINT kv_backup_table"));
+        try {
+            auto result = work();
+            m_database.execute(QStringLiteral("RELEASE SAVEPOINT kv_backup_table"));
+            return result;
+        } catch (...) {
+            try {
+                m_database.execute(QStringLiteral("ROLLBACK TO SAVEPOINT kv_backup_table"));
+            } catch (...) {
+                // The first error is the one to report.
+            }
+            throw;
+        }
+    }
+
+private:
+    Database& m_database;
+    QSqlDatabase m_db;
+    LiveConnection::TransactionScope m_scope;
+};
+
+// Files of a run that was killed before it could move them in.
+void removeLeftOvers(const QDir& directory, const QStringList& tables)
+{
+    for (const QString& name : directory.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!AtomicFile::IsLeftOver(name)) {
+            continue;
+        }
+        const QString finalName = name.left(name.lastIndexOf(QLatin1String(".kvpart-")));
+        if (finalName.endsWith(QLatin1String(".bak")) && tables.contains(finalName.chopped(4))) {
+            QFile::remove(directory.filePath(name));
+        }
+    }
 }
 
 } // namespace
@@ -139,31 +201,54 @@ BackupReport BackupTablesToFolder(Database& database, const QString& folder, cha
                                   const ProgressCallback& progress)
 {
     BackupReport report;
+    Snapshot snapshot(database);
+    const QString schema = SiteSchema(database);
     const QStringList tables = ExistingTables(database);
     const QDir directory(folder);
+    removeLeftOvers(directory, tables);
     TransferProgress state;
     state.tableCount = static_cast<int>(tables.size());
+    std::vector<std::unique_ptr<AtomicFile>> finished;
     for (const QString& table : tables) {
         TableBackupOutcome outcome;
         outcome.table = table;
         outcome.file = directory.filePath(table + QStringLiteral(".bak"));
         state.table = table;
         state.rows = state.done = 0;
+        auto file = std::make_unique<AtomicFile>(outcome.file, AtomicFile::Links::Refuse);
         try {
             if (progress && !progress(state)) {
                 report.cancelled = true;
                 break;
             }
-            if (!backupTable(database, table, outcome.file, separator, state, progress, outcome,
-                             report)) {
+            const bool done = snapshot.forTable([&] {
+                return backupTable(database, schema, table, *file, separator, state, progress,
+                                   outcome, report);
+            });
+            if (!done) {
                 report.cancelled = true;
                 break;
             }
+            finished.push_back(std::move(file));
         } catch (const std::exception& error) {
             outcome.error = ExceptionText(error);
         }
         report.tables.push_back(outcome);
         ++state.tableIndex;
+    }
+    // A cancelled backup replaces nothing: the files in place stay one picture.
+    if (report.cancelled) {
+        return report;
+    }
+    std::size_t next = 0;
+    for (TableBackupOutcome& outcome : report.tables) {
+        if (!outcome.error.isEmpty()) {
+            continue;
+        }
+        AtomicFile& file = *finished[next++];
+        if (!file.moveIn()) {
+            outcome.error = file.errorString();
+        }
     }
     return report;
 }
@@ -176,7 +261,7 @@ void storeBackupPath(const QString& path)
     store->createKey(SettingsKey);
     store->writeText(SettingsKey, QStringLiteral("BackupDataPath"), path);
     if (!store->commit()) {
-        ShowMessageBox(QStringLiteral("Unable to write to system registry"));
+        ShowMessageBox(store->writeFailureText());
     }
 }
 
@@ -229,8 +314,7 @@ bool BackupTables(Database& database, QWidget* owner, char separator)
         ShowMessageBox(notesMessage(report));
     }
     if (report.cancelled) {
-        ShowMessageBox(QStringLiteral("The backup was cancelled; the tables not finished were "
-                                      "not written."));
+        ShowMessageBox(QStringLiteral("The backup was cancelled; no backup file was replaced."));
     }
     return true;
 }

@@ -32,9 +32,11 @@ struct BackupReport
 };
 
 // Writes every table of the connected database's schema into folder as
-// "<table>.bak". A table that fails is reported and the others go on; a
-// cancel stops after keeping the files already finished (an unfinished file
-// never replaces an older one).
+// "<table>.bak", all read in one snapshot. Each file is written aside and the
+// finished ones are moved in at the end, so a killed run leaves the earlier
+// files as they were. A table that fails is reported and keeps its old file;
+// the others go on. A cancel replaces no file. A "<table>.bak" that is a
+// symbolic link is refused, never written through.
 BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator = 11,
                                   const ProgressCallback& progress = {});
 

@@ -3,10 +3,13 @@
 #include "backup_header.h"
 #include "backup_line_reader.h"
 #include "backup_row_decoder.h"
+#include "core/message_text.h"
 #include "database.h"
 #include "pg_copy.h"
 #include "quote_identifier.h"
 #include "schema.h"
+#include "site_schema.h"
+#include "ticket_number_lock.h"
 #include "transfer_progress_window.h"
 #include "ui/presenter.h"
 
@@ -20,6 +23,9 @@ namespace kv {
 namespace {
 
 constexpr qint64 ProgressEvery = 4096;
+// Changed values named one by one; the rest are counted.
+constexpr int MaxNotes = 100;
+constexpr qsizetype LongestHeaderLine = 1024 * 1024;
 // PostgreSQL cuts longer names short, which would restore into another table.
 constexpr qsizetype LongestName = 63;
 
@@ -29,12 +35,18 @@ QString tableNameOf(const QString& path)
     if (fileName.size() <= 4 || !fileName.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive)) {
         throw Error(QStringLiteral("\"%1\" is not a backup file: its name must be the table's "
                                    "name followed by \".bak\".")
-                        .arg(fileName));
+                        .arg(ElideValue(fileName)));
     }
     const QString table = fileName.chopped(4);
     if (table.toUtf8().size() > LongestName || table.contains(QChar(0))) {
-        throw Error(
-            QStringLiteral("\"%1\" cannot be the name of a table of this database.").arg(table));
+        throw Error(QStringLiteral("\"%1\" cannot be the name of a table of this database.")
+                        .arg(ElideValue(table)));
+    }
+    // The database system keeps its own tables under this prefix.
+    if (table.startsWith(QLatin1String("pg_"), Qt::CaseInsensitive)) {
+        throw Error(QStringLiteral("\"%1\" is a name the database system keeps for its own "
+                                   "tables; a backup file cannot restore it.")
+                        .arg(table));
     }
     return table;
 }
@@ -71,6 +83,80 @@ private:
     std::vector<qint64> m_skipped;
 };
 
+struct TableColumn
+{
+    QString name;
+    QString type; // as format_type() spells it
+};
+
+// The table's columns in the site's schema, in their order; none when it does not exist.
+std::vector<TableColumn> tableColumns(Database& database, const QString& schema,
+                                      const QString& table)
+{
+    SqlQuery query(database.connectionName(), QStringLiteral("restoreColumns"));
+    query.setSql(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) "
+                                "FROM pg_catalog.pg_attribute a "
+                                "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = ? AND c.relname = ? AND c.relkind = 'r' "
+                                "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                 {schema, table});
+    query.open();
+    std::vector<TableColumn> columns;
+    for (query.first(); !query.eof(); query.next()) {
+        columns.push_back({query.valueAt(query.recNo(), 0).toString(),
+                           query.valueAt(query.recNo(), 1).toString()});
+    }
+    return columns;
+}
+
+bool holdsText(const QString& type)
+{
+    return type.startsWith(QLatin1String("character")) || type == QLatin1String("text");
+}
+
+// A file of another table (a Clients file renamed Tickets.bak) would empty
+// this one and fill it with strangers; most of its columns must be the table's.
+void checkColumnsMatch(const BackupHeader& header, const QStringList& existing,
+                       const QString& table)
+{
+    QStringList named;
+    QStringList shared;
+    for (const BackupColumn& column : header.columns()) {
+        if (column.name == QLatin1String("serial") || named.contains(column.name)) {
+            continue;
+        }
+        named.append(column.name);
+        if (existing.contains(column.name)) {
+            shared.append(column.name);
+        }
+    }
+    if (named.isEmpty() || shared.size() * 2 >= named.size()) {
+        return;
+    }
+    throw Error(
+        QStringLiteral("The file is not a backup of the table \"%1\": %2 of its %3 columns are "
+                       "columns of the table%4. Nothing was changed.")
+            .arg(table)
+            .arg(shared.size())
+            .arg(named.size())
+            .arg(shared.isEmpty() ? QString()
+                                  : QStringLiteral(" (%1)").arg(
+                                        ElideValue(shared.join(QStringLiteral(", ")), 200))));
+}
+
+void noteChange(RestoreReport& report, qint64 line, const QString& column)
+{
+    ++report.changedValues;
+    if (report.notes.size() < MaxNotes) {
+        report.notes.append(
+            QStringLiteral("Line %1, column %2: a NUL character, which the database cannot "
+                           "store, was restored as a space.")
+                .arg(line)
+                .arg(column));
+    }
+}
+
 } // namespace
 
 RestoreReport RestoreTableFromFile(Database& database, const QString& path,
@@ -83,21 +169,40 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
         throw Error(QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString()));
     }
     BackupLineReader reader(file);
+    // 499 names of at most 63 bytes and their codes fit many times over.
+    reader.setMaxLineBytes(LongestHeaderLine);
     const QByteArray columnLine = readHeaderLine(reader, 1);
     const QByteArray typeLine = readHeaderLine(reader, 2);
+    reader.setMaxLineBytes(BackupLineReader::DefaultMaxLineBytes);
     const BackupHeader header = BackupHeader::parse(columnLine, typeLine);
-    const QString table = QuoteIdentifier(report.table);
 
     TransferProgress state;
     state.table = report.table;
     state.total = file.size();
 
     database.inTransaction([&] {
-        QStringList existing = ExistingColumns(database, report.table);
-        report.tableCreated = !ExistingTables(database).contains(report.table);
+        const QString schema = SiteSchema(database);
+        const QString table = QualifiedTable(schema, report.table);
+        // Others wait until the restore is committed, then see the restored
+        // table; a ticket is never numbered or saved beside the file's rows.
+        if (report.table == QLatin1String("Tickets")) {
+            database.execute(
+                QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(TicketNumberLock));
+        }
+        report.tableCreated = tableColumns(database, schema, report.table).empty();
         if (report.tableCreated) {
             database.execute(QStringLiteral("CREATE TABLE %1 ()").arg(table));
             database.execute(QStringLiteral("ALTER TABLE %1 OWNER TO postgres;").arg(table));
+        } else {
+            database.execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+        }
+        std::vector<TableColumn> columns = tableColumns(database, schema, report.table);
+        QStringList existing;
+        for (const TableColumn& column : columns) {
+            existing.append(column.name);
+        }
+        if (!report.tableCreated) {
+            checkColumnsMatch(header, existing, report.table);
         }
         // Columns are added in file order up to the first one the table has, so
         // a new table gets them all and an existing one keeps its own.
@@ -105,16 +210,18 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
             if (existing.contains(column.name)) {
                 break;
             }
-            database.execute(
-                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
-                    .arg(table, QuoteIdentifier(column.name), BackupHeader::ServerTypeFor(column)));
+            const QString type = BackupHeader::ServerTypeFor(column);
+            database.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
+                                 .arg(table, QuoteIdentifier(column.name), type));
             existing.append(column.name);
+            columns.push_back({column.name, type});
             report.columnsAdded.append(column.name);
         }
         database.execute(QStringLiteral("DELETE from %1").arg(table));
 
         // The table numbers its rows itself; a name given twice takes the later value.
         std::vector<int> fileColumns;
+        std::vector<bool> emptyIsNull;
         QStringList targets;
         QHash<QString, std::size_t> slotOf;
         for (int i = 0; i < static_cast<int>(header.columns().size()); ++i) {
@@ -124,15 +231,26 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
             }
             if (!existing.contains(name)) {
                 report.columnsIgnored.append(name);
-            } else if (slotOf.contains(name)) {
-                fileColumns[slotOf.value(name)] = i;
             } else {
-                slotOf.insert(name, fileColumns.size());
-                fileColumns.push_back(i);
-                targets.append(QuoteIdentifier(name));
+                // The backup writes NULL as empty; only a column of text can hold empty text.
+                const auto target =
+                    std::find_if(columns.begin(), columns.end(),
+                                 [&](const TableColumn& c) { return c.name == name; });
+                const bool nullWhenEmpty =
+                    header.columns()[static_cast<std::size_t>(i)].typeCode.isEmpty() ||
+                    (target != columns.end() && !holdsText(target->type));
+                if (slotOf.contains(name)) {
+                    fileColumns[slotOf.value(name)] = i;
+                    emptyIsNull[slotOf.value(name)] = nullWhenEmpty;
+                } else {
+                    slotOf.insert(name, fileColumns.size());
+                    fileColumns.push_back(i);
+                    emptyIsNull.push_back(nullWhenEmpty);
+                    targets.append(QuoteIdentifier(name));
+                }
             }
         }
-        const BackupRowDecoder decoder(header, fileColumns);
+        const BackupRowDecoder decoder(header, fileColumns, emptyIsNull);
         PgCopy copy(database);
         const bool bulk = !fileColumns.empty();
         if (bulk) {
@@ -161,7 +279,10 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
             }
             row.clear();
             try {
-                decoder.decode(line, row);
+                for (const int changed : decoder.decode(line, row)) {
+                    noteChange(report, reader.lineNumber(),
+                               header.columns()[static_cast<std::size_t>(changed)].name);
+                }
             } catch (const Error& error) {
                 abort(QStringLiteral("damaged file"));
                 throw Error(QStringLiteral("Line %1 of the file: %2.")
@@ -192,11 +313,36 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
                 }
                 throw Error(QStringLiteral("Line %1 of the file: %2")
                                 .arg(lines.fileLine(error.line()))
-                                .arg(error.message()));
+                                .arg(ElideQuotedValues(error.message())));
             }
         }
     });
     return report;
+}
+
+QStringList RestoreReport::summary(const QString& source) const
+{
+    QString done = QStringLiteral("%1: %2 rows restored").arg(table).arg(rows);
+    if (!source.isEmpty()) {
+        done += QStringLiteral(" from ") + source;
+    }
+    if (tableCreated) {
+        done += QStringLiteral(" (table created)");
+    } else if (!columnsAdded.isEmpty()) {
+        done += QStringLiteral(" (columns added: %1)")
+                    .arg(ElideValue(columnsAdded.join(QStringLiteral(", ")), 200));
+    }
+    QStringList lines{done + QLatin1Char('.')};
+    if (!columnsIgnored.isEmpty()) {
+        lines.append(QStringLiteral("Not in the table, not restored: %1.")
+                         .arg(ElideValue(columnsIgnored.join(QStringLiteral(", ")), 200)));
+    }
+    lines += notes;
+    if (changedValues > notes.size()) {
+        lines.append(
+            QStringLiteral("... and %1 more values changed.").arg(changedValues - notes.size()));
+    }
+    return lines;
 }
 
 void RestoreTable(Database& database, QWidget* owner)
@@ -218,14 +364,26 @@ void RestoreTable(Database& database, QWidget* owner)
     const QString path = dialog.selectedFiles().constFirst();
     const QString table = QFileInfo(path).completeBaseName();
     try {
-        TransferProgressWindow window(owner, QStringLiteral("Restore From Backups"));
-        RestoreTableFromFile(database, path, window.callback());
+        RestoreReport report;
+        {
+            TransferProgressWindow window(owner, QStringLiteral("Restore From Backups"));
+            report = RestoreTableFromFile(database, path, window.callback());
+        }
+        // The message window shows three lines; the first says it worked.
+        QStringList lines = report.summary();
+        if (lines.size() > 3) {
+            lines =
+                lines.mid(0, 2) +
+                QStringList{QStringLiteral("%1 more notes; the command line restore lists them.")
+                                .arg(lines.size() - 2)};
+        }
+        ShowMessageBox(lines.join(QLatin1Char('\n')));
     } catch (const RestoreCancelled&) {
         ShowMessageBox(
             QStringLiteral("The restore was cancelled; the table \"%1\" is unchanged.").arg(table));
     } catch (const std::exception& error) {
         ShowMessageBox(QStringLiteral("The table \"%1\" was not restored and is unchanged.\n%2")
-                           .arg(table, ExceptionText(error)));
+                           .arg(ElideValue(table), ExceptionText(error)));
     }
 }
 

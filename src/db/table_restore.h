@@ -20,6 +20,12 @@ struct RestoreReport
     QStringList columnsAdded;
     // Columns of the file the table lacks; their values are not restored.
     QStringList columnsIgnored;
+    // Values that could not be stored as the file holds them, and what became of them.
+    QStringList notes;
+    qint64 changedValues = 0;
+
+    // What the restore did, in lines for the operator; source names the file.
+    QStringList summary(const QString& source = {}) const;
 };
 
 // A restore that was stopped before it finished; the table is as it was.
@@ -29,15 +35,17 @@ public:
     using Error::Error;
 };
 
-// Restores one table from a backup file named "<table>.bak": the table is
-// created or widened, emptied and refilled in one transaction, so on any
+// Restores one table of the site's schema from a backup file named
+// "<table>.bak": the table is locked against every other session, created or
+// widened, emptied and refilled in one transaction, so on any
 // error (thrown as kv::Error naming the file line and the reason) or cancel
 // (RestoreCancelled) it is left exactly as it was.
 RestoreReport RestoreTableFromFile(Database& database, const QString& path,
                                    const ProgressCallback& progress = {});
 
 // The operator's restore: asks to go on, lets the operator pick the file and
-// restores it with the hourglass and a progress window; failures are shown.
+// restores it with the hourglass and a progress window; says what was done,
+// or why nothing was.
 void RestoreTable(Database& database, QWidget* owner);
 
 } // namespace kv

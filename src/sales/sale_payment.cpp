@@ -145,7 +145,7 @@ void SalePayment::storeReceiptNo(const QString& next)
     store->writeText(SettingsKey, QStringLiteral("CurrentReceiptNo"), next);
     if (!store->commit()) {
         // The sale stands; the next payment still skips the numbers already used.
-        ShowMessageBox(QStringLiteral("Unable to write to system registry"));
+        ShowMessageBox(store->writeFailureText());
     }
 }
 

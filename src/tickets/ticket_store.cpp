@@ -7,6 +7,7 @@
 #include "db/live_connection.h"
 #include "db/query_builders.h"
 #include "db/quote_identifier.h"
+#include "db/ticket_number_lock.h"
 #include "ticket_columns.h"
 #include "ticket_kinds.h"
 #include "ticket_numbering.h"
@@ -20,9 +21,6 @@
 namespace kv {
 
 namespace {
-
-// One lock for the ticket numbering of every workstation on the database.
-constexpr qlonglong TicketNumberLock = 0x4b764e6f; // "KvNo"
 
 const QString Tickets = QStringLiteral("Tickets");
 

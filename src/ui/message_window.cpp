@@ -1,9 +1,11 @@
 #include "message_window.h"
 
+#include "core/message_text.h"
 #include "core/rounding.h"
 #include "core/text_helpers.h"
 #include "gradient_panel.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -20,10 +22,29 @@ QFont messageFont()
     return font;
 }
 
-void fitToText(QLabel* label)
+// Far wider than any screen; measuring megabytes of text would stall the program.
+constexpr qsizetype LongestMeasuredLine = 1000;
+// The window's width beyond its widest line.
+constexpr int SideSpace = 25;
+
+// A line wider than maxWidth is cut with "…", so the window and its buttons stay on the screen.
+void fitToText(QLabel* label, int maxWidth)
 {
-    const int width = label->fontMetrics().horizontalAdvance(label->text());
-    label->resize(width, label->fontMetrics().height());
+    const QFontMetrics metrics = label->fontMetrics();
+    QString text = ElideValue(label->text(), LongestMeasuredLine);
+    if (metrics.horizontalAdvance(text) > maxWidth) {
+        text = metrics.elidedText(text, Qt::ElideRight, maxWidth);
+    }
+    label->setText(text);
+    label->resize(std::min(metrics.horizontalAdvance(text), maxWidth), metrics.height());
+}
+
+int widestLine()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    // Room for the window frame on both sides.
+    return std::max(160, screenWidth - 2 * SideSpace) - SideSpace;
 }
 
 } // namespace
@@ -89,8 +110,9 @@ void TfmErrorMess::layoutForMessage()
     m_laMessage->setText(ExtractField(message, 1, lineFeed));
     m_laMessage2->setText(ExtractField(message, 2, lineFeed));
     m_laMessage3->setText(ExtractField(message, 3, lineFeed));
+    const int maxWidth = widestLine();
     for (QLabel* label : {m_laMessage, m_laMessage2, m_laMessage3}) {
-        fitToText(label);
+        fitToText(label, maxWidth);
         label->show();
     }
 
@@ -117,7 +139,7 @@ void TfmErrorMess::layoutForMessage()
     int width = m_laMessage->width();
     width = std::max(width, m_laMessage2->width());
     width = std::max(width, m_laMessage3->width());
-    width += 25;
+    width += SideSpace;
     if (width < 160) {
         width = 160;
     }

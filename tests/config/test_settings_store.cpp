@@ -66,6 +66,30 @@ TEST_F(JsonStoreTest, WritesTheDocumentedFormatReadableByOwnerOnly)
     EXPECT_FALSE(permissions & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+TEST_F(JsonStoreTest, AFileOthersMayReadIsClosedToThemWhenOpened)
+{
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const struct
+    {
+        const char* mode;
+        QFileDevice::Permissions found;
+    } cases[] = {
+        {"readable by all", owner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+        {"writable by the group", owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup},
+        {"owner only", owner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        writeFile(R"({"Kelvamoran": {"SQLPassword": {"type": "text", "value": "secret"}}})");
+        ASSERT_TRUE(QFile::setPermissions(path(), c.found));
+        const JsonSettingsStore store(path());
+        EXPECT_EQ(QFile::permissions(path()).toInt() & 0x0077, 0); // group and others
+        EXPECT_EQ(QFile::permissions(path()) & owner, owner);
+        EXPECT_EQ(store.readText(QStringLiteral("Kelvamoran"), QStringLiteral("SQLPassword")),
+                  QStringLiteral("secret"));
+    }
+}
+
 TEST_F(JsonStoreTest, NamesIgnoreCaseAndKeepTheCreatorsSpelling)
 {
     {

@@ -4,8 +4,10 @@
 #include "ui/presenter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,30 @@ TEST(MessageWindow, WidthFollowsTheWidestLine)
     // Each label is centred: left = round(width / 2 - label width / 2 - 2).
     const QLabel* label = window->laMessage2();
     EXPECT_NEAR(label->x(), window->width() / 2.0 - label->width() / 2.0 - 2, 0.5);
+}
+
+TEST(MessageWindow, LinesWiderThanTheScreenAreCutAndTheWindowStaysOnIt)
+{
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const struct
+    {
+        const char* what;
+        QString line;
+    } cases[] = {
+        {"a line a little wider than the screen", QString(screenWidth / 4, QLatin1Char('W'))},
+        {"a ten megabyte value", QString(10 * 1024 * 1024, QLatin1Char('x'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto window = windowFor(QStringLiteral("Failed:\n") + c.line, QStringLiteral("  "));
+        EXPECT_LE(window->frameGeometry().width(), screenWidth);
+        EXPECT_LE(window->width(), screenWidth - 25);
+        EXPECT_TRUE(window->laMessage2()->text().endsWith(QChar(0x2026)));
+        EXPECT_LE(window->laMessage2()->x() + window->laMessage2()->width(), window->width());
+        // The buttons stay inside the window.
+        EXPECT_LE(window->findChild<QPushButton*>(QStringLiteral("btOK"))->geometry().right(),
+                  window->width());
+    }
 }
 
 TEST(MessageWindow, MessageModeShowsOneCentredOkAndErrorCaption)
