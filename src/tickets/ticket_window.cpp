@@ -66,6 +66,17 @@ QComboBox* makeCombo(const QString& name, int maxLength, QWidget* parent)
     return combo;
 }
 
+// The limit binds what the operator types; the live weight and the weights
+// computed from it are kept whole.
+constexpr int WeightTypingLimit = 6;
+
+QLineEdit* makeWeightBox(const QString& name, QWidget* parent)
+{
+    QLineEdit* box = MakeRegisterBox(name, 0, parent);
+    box->setValidator(new UpperCaseValidator(box, WeightTypingLimit));
+    return box;
+}
+
 QString pricePerTicketText()
 {
     const std::optional<double> price = NumberFromText(Settings.PricePerTicket);
@@ -108,9 +119,9 @@ void TfmTicket::buildControls()
     m_ebDate->setReadOnly(true);
     m_ebTime = makeBox(QStringLiteral("ebTime"), 0, this);
     m_ebTime->setReadOnly(true);
-    m_ebGross = makeBox(QStringLiteral("ebGross"), 6, this);
-    m_ebTare = makeBox(QStringLiteral("ebTare"), 6, this);
-    m_ebNet = makeBox(QStringLiteral("ebNet"), 6, this);
+    m_ebGross = makeWeightBox(QStringLiteral("ebGross"), this);
+    m_ebTare = makeWeightBox(QStringLiteral("ebTare"), this);
+    m_ebNet = makeWeightBox(QStringLiteral("ebNet"), this);
     QFont weights = m_ebGross->font();
     weights.setPointSize(weights.pointSize() * 2);
     weights.setBold(true);
@@ -336,7 +347,7 @@ void TfmTicket::Timer1Timer()
     }
     m_inTimer = true;
     try {
-        const QString weight = LatestWeight().trimmed();
+        const QString weight = LiveWeightText(LatestWeight());
         if (!m_liveToTare) {
             m_ebGross->setText(weight);
             if (Settings.Units == QLatin1String("Tonnes")) {
@@ -374,7 +385,8 @@ void TfmTicket::weightChanged()
 
 void TfmTicket::ebNetChange()
 {
-    if (m_ckOverridePrice->isChecked() || m_ebpricePerTonne->text().isEmpty()) {
+    if (m_ckOverridePrice->isChecked() || m_ebpricePerTonne->text().isEmpty() ||
+        Settings.PricingMode == QLatin1String("PricePerTicket")) {
         return;
     }
     try {
@@ -389,7 +401,9 @@ void TfmTicket::ebNetChange()
 
 void TfmTicket::ebpricePerTonneChange()
 {
-    if (m_ebpricePerTonne->text().isEmpty() || m_ebNet->text().isEmpty()) {
+    // A price per ticket is the setting's whatever the goods.
+    if (m_ebpricePerTonne->text().isEmpty() || m_ebNet->text().isEmpty() ||
+        Settings.PricingMode == QLatin1String("PricePerTicket")) {
         return;
     }
     reported([this] {
@@ -460,7 +474,9 @@ void TfmTicket::vehicleLookup()
         SetComboText(*m_cbClientName, truck->client);
         cbClientNameChange(truck->client);
         SetComboText(*m_cbProduct, truck->goods);
-        m_ebTare->setText(truck->tare);
+        // A tare recorded from an indicator's reading ("+0014200") fits the ticket as a number.
+        const std::optional<double> tare = NumberFromText(truck->tare);
+        m_ebTare->setText(tare ? FormatNumber(WeightFormat, *tare) : truck->tare);
         m_truckDriver = truck->driver;
     } else if (!Settings.DontPrompttoCreateNewVehicle) {
         truck = m_lookups.truck(rego);
@@ -679,6 +695,7 @@ TicketForm TfmTicket::form() const
     f.goods = m_cbProduct->currentText();
     f.pricePerUnit = m_ebpricePerTonne->text();
     f.priceBox = m_ebPriceToPay->text();
+    f.currencySymbol = Settings.CurrencySymbol;
     f.gross = m_ebGross->text();
     f.tare = m_ebTare->text();
     f.net = m_ebNet->text();
@@ -694,7 +711,7 @@ TicketForm TfmTicket::form() const
     f.contentsOnly = m_contentsOnly;
     f.driverCodeEntered = DriverCodeEntered;
     f.scaleNumber = m_scaleNumber;
-    return f;
+    return WithModePrices(f, Settings);
 }
 
 void TfmTicket::btPrintTicketClick()
@@ -725,6 +742,10 @@ bool TfmTicket::SaveTicket()
         ShowMessageBox(stale);
         return false;
     }
+    if (const QString problem = SaveProblem(form(), m_liveToTare, Settings); !problem.isEmpty()) {
+        ShowMessageBox(problem);
+        return false;
+    }
     if (m_weighType != WeighTypes::TareOnly && m_weighType != WeighTypes::GrossOnly) {
         m_contentsOnly = DriverCodeEntered ||
                          AskQuestion(QStringLiteral("CONTENTS ONLY?"), QStringLiteral("YN"));
@@ -750,6 +771,8 @@ bool TfmTicket::SaveTicket()
         resetPriceBoxes();
     }
     m_liveToTare = false;
+    // A price typed over is for that ticket only.
+    m_ckOverridePrice->setChecked(false);
     m_nextTicketNoFromSave = outcome.nextTicketNo.value_or(QString());
     if (!outcome.numberTaken.isEmpty()) {
         ShowMessageBox(QStringLiteral("Ticket number %1 was already in use.\n"
@@ -780,7 +803,11 @@ void TfmTicket::setButtonsEnabled(bool enabled)
 void TfmTicket::resetPriceBoxes()
 {
     m_ebpricePerTonne->clear();
-    m_ebPriceToPay->setText(pricePerTicketText());
+    // Priced per unit, the next ticket starts without a price, so the check for
+    // one sees whether it got one.
+    m_ebPriceToPay->setText(Settings.PricingMode == QLatin1String("PricePerTonne")
+                                ? Settings.CurrencySymbol + QStringLiteral("0.00")
+                                : pricePerTicketText());
 }
 
 void TfmTicket::print(const TicketPrintout& printout)

@@ -99,6 +99,11 @@ TEST(TicketWeightLines, GrossTareAndNetByKindOfWeighing)
          "    TARE MASS: 12500 Kg   ", " NETT MASS: 12500 Kg"},
         {"TARE ONLY", "13000", "12500", "%0.0f", "Kg", "   GROSS MASS: 13000 Kg   ",
          "    TARE MASS: 12500 Kg   ", " NETT MASS: 500 Kg"},
+        // A gross-only ticket's gross is the weight on the scale, even below a stored tare.
+        {"GROSS ONLY", "14200", "9000", "%0.0f", "Kg", "   GROSS MASS: 9000 Kg   ",
+         "    TARE MASS: 14200 Kg   ", " NETT MASS: 5200 Kg"},
+        {"GROSS ONLY", "0", "41000", "%0.0f", "Kg", "   GROSS MASS: 41000 Kg   ",
+         "    TARE MASS: 0 Kg   ", " NETT MASS: 41000 Kg"},
         // An open ticket has its first weight only.
         {"CYCLE MASS", "31000", "", "%0.0f", "Lbs", "   GROSS MASS: 31000 Lbs   ",
          "    TARE MASS: 0 Lbs   ", " NETT MASS: 31000 Lbs"},

@@ -18,3 +18,11 @@ add_dependencies(test_ticket_window_operator kelvamoran-scale-sim)
 kv_add_test(test_ticket_window_scale_lost SOURCES test_ticket_window_scale_lost.cpp
             LIBS kv_test_ticket_window LABELS db ui serial print)
 add_dependencies(test_ticket_window_scale_lost kelvamoran-scale-sim)
+# Weights and prices as stored and printed: every scale model through the
+# window, the weighings refused, and the price of each pricing mode.
+kv_add_test(test_ticket_rules SOURCES test_ticket_rules.cpp LIBS kv_tickets LABELS unit)
+kv_add_test(test_ticket_window_weights SOURCES test_ticket_window_weights.cpp
+            LIBS kv_test_ticket_window kv_scale_sim LABELS db ui serial print)
+add_dependencies(test_ticket_window_weights kelvamoran-scale-sim)
+kv_add_test(test_ticket_window_prices SOURCES test_ticket_window_prices.cpp
+            LIBS kv_test_ticket_window LABELS db ui print)
