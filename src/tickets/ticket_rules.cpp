@@ -9,7 +9,9 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace kv {
 
@@ -101,7 +103,8 @@ QString LiveWeightText(const QString& latest)
     if (!fraction.isEmpty()) {
         text += QLatin1Char('.') + fraction;
     }
-    const bool zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    const bool zero = !text.contains(nonZero);
     if (match.captured(1) == QLatin1String("-") && !zero) {
         text.prepend(QLatin1Char('-'));
     }

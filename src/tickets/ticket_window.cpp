@@ -474,6 +474,10 @@ void TfmTicket::vehicleLookup()
         SetComboText(*m_cbClientName, truck->client);
         cbClientNameChange(truck->client);
         SetComboText(*m_cbProduct, truck->goods);
+        // Nobody picks the goods for a driver code: they are priced as if picked.
+        if (const std::optional<QString> price = m_lookups.productPrice(truck->goods)) {
+            m_ebpricePerTonne->setText(*price);
+        }
         // A tare recorded from an indicator's reading ("+0014200") fits the ticket as a number.
         const std::optional<double> tare = NumberFromText(truck->tare);
         m_ebTare->setText(tare ? FormatNumber(WeightFormat, *tare) : truck->tare);

@@ -336,6 +336,10 @@ TEST_F(TicketLayoutTest, PriceAmountsKeepTheirCents)
     EXPECT_TRUE(page.contains(Blanks(45) + "GST:  $   0.10"));
     EXPECT_TRUE(page.contains(Blanks(37) + "TOTAL PRICE:  $   1.12"));
 
+    // A price stored as typed, without the symbol, reprints whole.
+    ticket.priceBox = QStringLiteral("150.00");
+    EXPECT_TRUE(print(ticket).contains(Blanks(43) + "PRICE:  $ 150.00"));
+
     // No price at all (a tare-only weighing) prints as nothing to pay.
     ticket.priceBox = QStringLiteral("$");
     ticket.WeighType = QStringLiteral("TARE ONLY");

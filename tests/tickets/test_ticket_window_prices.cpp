@@ -125,8 +125,9 @@ TEST_F(TicketPrices, WhatIsPrintedIsWhatIsStored)
         {"per unit typed as nothing", "PricePerTonne", true, "$0.00",
          "No Product Selected or No Price To Pay", nullptr, nullptr, nullptr},
         {"a million", "PricePerTonne", true, "1000000",
-         "Price To Pay 1000000 is too large: a ticket takes prices below 1,000,000.", nullptr,
-         nullptr, nullptr},
+         "Price To Pay 1000000 is too large: a ticket takes prices below 1,000,000.\nNothing "
+         "was stored.",
+         nullptr, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -207,9 +207,10 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
     checkPageWeights(onePass, "32000", "14200", "17800");
     EXPECT_TRUE(
         layoutText(onePass).contains(QRegularExpression(QStringLiteral("PRICE: +\\$ 35600\\.00"))));
-    // After the print the price boxes are ready for the next ticket.
+    // After the print the price boxes are ready for the next ticket, priced per unit
+    // without a price until it gets one.
     EXPECT_EQ(text(window, "ebpricePerTonne"), QString());
-    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$10.00"));
+    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$0.00"));
 
     // Tare only and gross only: the weight on the scale, no questions.
     scaleShows(window, "12500");

@@ -256,7 +256,7 @@ TEST_F(TicketWeights, OnlyTrueWeighingsAreStored)
          "Net \"1199960\" does not fit on the ticket, which holds 6 characters"},
         {"gross only beyond the net column", "12345678", "LIGHT1", Path::GrossOnly, nullptr,
          "Net \"12345638\" does not fit"},
-        {"driver code with a tare beyond its column", "32000", "D07", Path::DriverCode, nullptr,
+        {"driver code with a tare beyond its column", "9999999", "D07", Path::DriverCode, nullptr,
          "Tare \"1234567\" does not fit"},
         {"a road train", "102340", "HEAVY1", Path::OnePass, "GROSS MASS: 102340 Kg", nullptr},
     };
