@@ -118,6 +118,7 @@ protected:
 
 TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000001"));
@@ -251,6 +252,7 @@ TEST_F(TicketWeighing, APrintFailureStoresNothingAndTheTicketCanBeRetried)
 {
     seed(QStringLiteral("Products"), {"NAME"}, {"Spare"}); // keeps the product list non-empty
     Settings.StockLevelControl = true;
+    Settings.PricingMode.clear(); // weights and stock only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     scaleShows(window, "32000");
