@@ -1,6 +1,7 @@
 #include "ticket_columns.h"
 
 #include "ticket_kinds.h"
+#include "ticket_rules.h"
 
 #include <optional>
 
@@ -53,7 +54,7 @@ ColumnValues TicketColumns(const TicketForm& form, const QString& ticketNo,
         {QStringLiteral("REGO"), form.rego},
         {QStringLiteral("CLIENTNAME"), form.client},
         {QStringLiteral("ACCOUNT"), form.account},
-        {QStringLiteral("PRICETOPAY"), form.priceBox.mid(1)},
+        {QStringLiteral("PRICETOPAY"), PriceAmount(form.priceBox, form.currencySymbol)},
     };
     for (int i = 1; i <= 6; ++i) {
         columns.emplace_back(QStringLiteral("CUSTOM%1").arg(i), form.custom.at(i));

@@ -17,7 +17,8 @@ struct TicketForm
     QString account;
     QString goods;
     QString pricePerUnit;
-    QString priceBox; // currency symbol first
+    QString priceBox;                             // currency symbol first
+    QString currencySymbol = QStringLiteral("$"); // the symbol the price box starts with
     QString gross;
     QString tare;
     QString net;

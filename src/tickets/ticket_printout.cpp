@@ -6,6 +6,7 @@
 #include "core/text_helpers.h"
 #include "exact_decimal.h"
 #include "reports/output_engine.h"
+#include "ticket_rules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,8 @@ public:
         line(QStringLiteral("Goods Measured: ") + m_ticket.GOODS);
         line();
         if (m_settings.PricingMode == PricePerTonne) {
-            const PriceAmounts amounts = amountsOf(readPrice(m_ticket.priceBox.mid(1)));
+            const PriceAmounts amounts =
+                amountsOf(readPrice(PriceAmount(m_ticket.priceBox, m_settings.CurrencySymbol)));
             const QString cur = m_settings.CurrencySymbol;
             priceRow(QStringLiteral("PRICE:"), QStringLiteral(" ") + cur + QStringLiteral(" ") +
                                                    amounts.price.format(2, 5, true));
@@ -233,7 +235,8 @@ private:
         line(Spaces(30) + clientLine());
         line();
         if (m_settings.PricingMode == PricePerTonne) {
-            const PriceAmounts amounts = amountsOf(readPrice(m_ticket.priceBox.mid(1)));
+            const PriceAmounts amounts =
+                amountsOf(readPrice(PriceAmount(m_ticket.priceBox, m_settings.CurrencySymbol)));
             line(Spaces(43) + QStringLiteral("PRICE:  ") + money(amounts.price, 6, false));
             line(Spaces(45) + QStringLiteral("GST:  ") + money(amounts.gst, 6, false));
             line(Spaces(37) + QStringLiteral("TOTAL PRICE:  ") + money(amounts.total, 6, false));
@@ -311,6 +314,10 @@ TicketWeightLines BuildWeightLines(const TicketPrintout& ticket, const QString& 
         // The weight on the scale is the second one, and it is the tare.
         tare = second;
         gross = first;
+    } else if (ticket.WeighType == GrossOnly) {
+        // The weight on the scale, whatever the tare box held.
+        gross = second;
+        tare = first;
     } else {
         tare = std::min(first, second);
         gross = std::max(first, second);

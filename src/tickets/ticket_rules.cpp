@@ -3,11 +3,55 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "core/text_helpers.h"
+#include "db/schema.h"
 #include "ticket_form.h"
+#include "ticket_kinds.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace kv {
+
+namespace {
+
+const QString PricePerTonne = QStringLiteral("PricePerTonne");
+
+// How many characters a column of Tickets holds, as the schema creates it.
+int ticketColumnWidth(const QString& column)
+{
+    for (const TableDefinition& table : SchemaTables()) {
+        if (table.name != QLatin1String("Tickets")) {
+            continue;
+        }
+        for (const ColumnDefinition& definition : table.columns) {
+            if (definition.name == column) {
+                return definition.type.section(QLatin1Char('('), 1)
+                    .section(QLatin1Char(')'), 0, 0)
+                    .toInt();
+            }
+        }
+    }
+    return 0;
+}
+
+std::optional<double> amountOf(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    try {
+        return NumberFromBox(text);
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+const QString NothingStored = QStringLiteral("\nNothing was stored.");
+
+} // namespace
 
 double NumberFromBox(const QString& text)
 {
@@ -42,6 +86,52 @@ QString PriceText(const QString& currencySymbol, const QString& net, const QStri
            FormatNumber(QStringLiteral(" %0.2f"), NumberFromBox(net) * NumberFromBox(pricePerUnit));
 }
 
+QString LiveWeightText(const QString& latest)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QString trimmed = latest.trimmed();
+    const QRegularExpressionMatch match = number.match(trimmed);
+    QString whole = match.captured(2);
+    const QString fraction = match.captured(3);
+    if (!match.hasMatch() || (whole.isEmpty() && fraction.isEmpty())) {
+        return trimmed;
+    }
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) {
+        whole.remove(0, 1);
+    }
+    QString text = whole.isEmpty() ? QStringLiteral("0") : whole;
+    if (!fraction.isEmpty()) {
+        text += QLatin1Char('.') + fraction;
+    }
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    const bool zero = !text.contains(nonZero);
+    if (match.captured(1) == QLatin1String("-") && !zero) {
+        text.prepend(QLatin1Char('-'));
+    }
+    return text;
+}
+
+QString PriceAmount(const QString& priceBox, const QString& currencySymbol)
+{
+    if (!currencySymbol.isEmpty() && priceBox.startsWith(currencySymbol)) {
+        return priceBox.mid(currencySymbol.size());
+    }
+    return priceBox;
+}
+
+TicketForm WithModePrices(TicketForm form, const SettingsRecord& settings)
+{
+    if (settings.PricingMode.isEmpty()) {
+        form.pricePerUnit.clear();
+        form.priceBox.clear();
+    } else if (settings.PricingMode == QLatin1String("PricePerTicket")) {
+        form.priceBox = settings.CurrencySymbol +
+                        FormatNumber(QStringLiteral("%0.2f"),
+                                     NumberFromText(settings.PricePerTicket).value_or(0.0));
+    }
+    return form;
+}
+
 QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionChosen,
                       const SettingsRecord& settings)
 {
@@ -51,11 +141,75 @@ QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionCho
     if (NumberFromBox(form.gross) <= 0 || (liveToTare && NumberFromBox(form.tare) <= 0)) {
         return QStringLiteral("No Weight on Scale");
     }
-    if (form.priceBox.isEmpty() && settings.PricingMode == QLatin1String("PricePerTonne")) {
+    if (settings.PricingMode == PricePerTonne &&
+        amountOf(PriceAmount(form.priceBox, settings.CurrencySymbol)).value_or(0.0) <= 0) {
         return QStringLiteral("No Product Selected or No Price To Pay");
     }
     if (settings.StockLevelControl && !directionChosen) {
         return QStringLiteral("Direction In OR Out must be selected");
+    }
+    return {};
+}
+
+QString SaveProblem(const TicketForm& form, bool liveToTare, const SettingsRecord& settings)
+{
+    const bool single =
+        form.weighType == WeighTypes::TareOnly || form.weighType == WeighTypes::GrossOnly;
+    const bool firstPass = form.weighType == WeighTypes::CycleWeigh;
+    const std::optional<double> gross =
+        form.gross.trimmed().isEmpty() ? std::nullopt : std::optional(NumberFromBox(form.gross));
+    const std::optional<double> tare =
+        form.tare.trimmed().isEmpty() ? std::nullopt : std::optional(NumberFromBox(form.tare));
+    for (const auto& [field, weight, text] :
+         {std::tuple{"Gross", gross, form.gross}, std::tuple{"Tare", tare, form.tare}}) {
+        if (weight && *weight < 0) {
+            return QStringLiteral("%1 %2 is below zero: a ticket holds no weight below zero.")
+                       .arg(QLatin1String(field), text.trimmed()) +
+                   NothingStored;
+        }
+    }
+    if (!single && gross && tare && *gross < *tare) {
+        return (liveToTare ? QStringLiteral("The weight on the scale (%1) is above the first "
+                                            "weight (%2).")
+                                 .arg(form.tare.trimmed(), form.gross.trimmed())
+                           : QStringLiteral("The weight on the scale (%1) is below the stored "
+                                            "tare (%2).")
+                                 .arg(form.gross.trimmed(), form.tare.trimmed())) +
+               NothingStored;
+    }
+
+    const TicketForm priced = WithModePrices(form, settings);
+    const QString amount = PriceAmount(priced.priceBox, settings.CurrencySymbol);
+    if (amountOf(amount).value_or(0.0) >= 1'000'000) {
+        return QStringLiteral("Price To Pay %1 is too large: a ticket takes prices below "
+                              "1,000,000.")
+                   .arg(amount.trimmed()) +
+               NothingStored;
+    }
+    const int tareWidth = firstPass ? ticketColumnWidth(QStringLiteral("TARE"))
+                                    : std::min(ticketColumnWidth(QStringLiteral("TARE")),
+                                               ticketColumnWidth(QStringLiteral("FIRSTWGT")));
+    const struct
+    {
+        const char* field;
+        QString text;
+        int width;
+    } columns[] = {
+        {"Gross", form.gross,
+         ticketColumnWidth(firstPass ? QStringLiteral("FIRSTWGT") : QStringLiteral("SECONDWGT"))},
+        {"Tare", form.tare, tareWidth},
+        {"Net", form.net, ticketColumnWidth(QStringLiteral("NET"))},
+        {"Price / Unit", priced.pricePerUnit, ticketColumnWidth(QStringLiteral("PRICEPT"))},
+        {"Price To Pay", amount, ticketColumnWidth(QStringLiteral("PRICETOPAY"))},
+    };
+    for (const auto& column : columns) {
+        if (column.text.size() > column.width) {
+            return QStringLiteral("%1 \"%2\" does not fit on the ticket, which holds %3 "
+                                  "characters there.")
+                       .arg(QLatin1String(column.field), column.text)
+                       .arg(column.width) +
+                   NothingStored;
+        }
     }
     return {};
 }

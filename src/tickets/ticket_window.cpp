@@ -83,6 +83,17 @@ QComboBox* makeRegisterNameCombo(const QString& name, const QString& column, QWi
     return combo;
 }
 
+// The limit binds what the operator types; the live weight and the weights
+// computed from it are kept whole.
+constexpr int WeightTypingLimit = 6;
+
+QLineEdit* makeWeightBox(const QString& name, QWidget* parent)
+{
+    QLineEdit* box = MakeRegisterBox(name, 0, parent);
+    box->setValidator(new UpperCaseValidator(box, WeightTypingLimit));
+    return box;
+}
+
 QString pricePerTicketText()
 {
     const std::optional<double> price = NumberFromText(Settings.PricePerTicket);
@@ -126,9 +137,9 @@ void TfmTicket::buildControls()
     m_ebDate->setReadOnly(true);
     m_ebTime = makeBox(QStringLiteral("ebTime"), 0, this);
     m_ebTime->setReadOnly(true);
-    m_ebGross = makeBox(QStringLiteral("ebGross"), 6, this);
-    m_ebTare = makeBox(QStringLiteral("ebTare"), 6, this);
-    m_ebNet = makeBox(QStringLiteral("ebNet"), 6, this);
+    m_ebGross = makeWeightBox(QStringLiteral("ebGross"), this);
+    m_ebTare = makeWeightBox(QStringLiteral("ebTare"), this);
+    m_ebNet = makeWeightBox(QStringLiteral("ebNet"), this);
     QFont weights = m_ebGross->font();
     weights.setPointSize(weights.pointSize() * 2);
     weights.setBold(true);
@@ -387,7 +398,7 @@ void TfmTicket::Timer1Timer()
     }
     m_inTimer = true;
     try {
-        const QString weight = LatestWeight().trimmed();
+        const QString weight = LiveWeightText(LatestWeight());
         if (!m_liveToTare) {
             m_ebGross->setText(weight);
             if (Settings.Units == QLatin1String("Tonnes")) {
@@ -425,7 +436,8 @@ void TfmTicket::weightChanged()
 
 void TfmTicket::ebNetChange()
 {
-    if (m_ckOverridePrice->isChecked() || m_ebpricePerTonne->text().isEmpty()) {
+    if (m_ckOverridePrice->isChecked() || m_ebpricePerTonne->text().isEmpty() ||
+        Settings.PricingMode == QLatin1String("PricePerTicket")) {
         return;
     }
     try {
@@ -440,7 +452,9 @@ void TfmTicket::ebNetChange()
 
 void TfmTicket::ebpricePerTonneChange()
 {
-    if (m_ebpricePerTonne->text().isEmpty() || m_ebNet->text().isEmpty()) {
+    // A price per ticket is the setting's whatever the goods.
+    if (m_ebpricePerTonne->text().isEmpty() || m_ebNet->text().isEmpty() ||
+        Settings.PricingMode == QLatin1String("PricePerTicket")) {
         return;
     }
     reported([this] {
@@ -515,7 +529,13 @@ void TfmTicket::vehicleLookup()
         SetComboText(*m_cbClientName, truck->client);
         cbClientNameChange(truck->client);
         SetComboText(*m_cbProduct, truck->goods);
-        m_ebTare->setText(truck->tare);
+        // Nobody picks the goods for a driver code: they are priced as if picked.
+        if (const std::optional<QString> price = m_lookups.productPrice(truck->goods)) {
+            m_ebpricePerTonne->setText(*price);
+        }
+        // A tare recorded from an indicator's reading ("+0014200") fits the ticket as a number.
+        const std::optional<double> tare = NumberFromText(truck->tare);
+        m_ebTare->setText(tare ? FormatNumber(WeightFormat, *tare) : truck->tare);
         m_truckDriver = truck->driver;
     } else if (!Settings.DontPrompttoCreateNewVehicle) {
         truck = m_lookups.truck(rego);
@@ -735,6 +755,7 @@ TicketForm TfmTicket::form() const
     f.goods = m_cbProduct->currentText();
     f.pricePerUnit = m_ebpricePerTonne->text();
     f.priceBox = m_ebPriceToPay->text();
+    f.currencySymbol = Settings.CurrencySymbol;
     f.gross = m_ebGross->text();
     f.tare = m_ebTare->text();
     f.net = m_ebNet->text();
@@ -750,7 +771,7 @@ TicketForm TfmTicket::form() const
     f.contentsOnly = m_contentsOnly;
     f.driverCodeEntered = DriverCodeEntered;
     f.scaleNumber = m_scaleNumber;
-    return f;
+    return WithModePrices(f, Settings);
 }
 
 void TfmTicket::btPrintTicketClick()
@@ -785,6 +806,10 @@ bool TfmTicket::SaveTicket()
         ShowMessageBox(problem);
         return false;
     }
+    if (const QString problem = SaveProblem(form(), m_liveToTare, Settings); !problem.isEmpty()) {
+        ShowMessageBox(problem);
+        return false;
+    }
     if (m_weighType != WeighTypes::TareOnly && m_weighType != WeighTypes::GrossOnly) {
         m_contentsOnly = DriverCodeEntered ||
                          AskQuestion(QStringLiteral("CONTENTS ONLY?"), QStringLiteral("YN"));
@@ -810,6 +835,8 @@ bool TfmTicket::SaveTicket()
         resetPriceBoxes();
     }
     m_liveToTare = false;
+    // A price typed over is for that ticket only.
+    m_ckOverridePrice->setChecked(false);
     m_nextTicketNoFromSave = outcome.nextTicketNo.value_or(QString());
     if (!outcome.numberTaken.isEmpty()) {
         ShowMessageBox(QStringLiteral("Ticket number %1 was already in use.\n"
@@ -840,7 +867,11 @@ void TfmTicket::setButtonsEnabled(bool enabled)
 void TfmTicket::resetPriceBoxes()
 {
     m_ebpricePerTonne->clear();
-    m_ebPriceToPay->setText(pricePerTicketText());
+    // Priced per unit, the next ticket starts without a price, so the check for
+    // one sees whether it got one.
+    m_ebPriceToPay->setText(Settings.PricingMode == QLatin1String("PricePerTonne")
+                                ? Settings.CurrencySymbol + QStringLiteral("0.00")
+                                : pricePerTicketText());
 }
 
 void TfmTicket::print(const TicketPrintout& printout)

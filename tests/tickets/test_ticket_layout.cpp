@@ -99,6 +99,11 @@ TEST(TicketWeightLines, GrossTareAndNetByKindOfWeighing)
          "    TARE MASS: 12500 Kg   ", " NETT MASS: 12500 Kg"},
         {"TARE ONLY", "13000", "12500", "%0.0f", "Kg", "   GROSS MASS: 13000 Kg   ",
          "    TARE MASS: 12500 Kg   ", " NETT MASS: 500 Kg"},
+        // A gross-only ticket's gross is the weight on the scale, even below a stored tare.
+        {"GROSS ONLY", "14200", "9000", "%0.0f", "Kg", "   GROSS MASS: 9000 Kg   ",
+         "    TARE MASS: 14200 Kg   ", " NETT MASS: 5200 Kg"},
+        {"GROSS ONLY", "0", "41000", "%0.0f", "Kg", "   GROSS MASS: 41000 Kg   ",
+         "    TARE MASS: 0 Kg   ", " NETT MASS: 41000 Kg"},
         // An open ticket has its first weight only.
         {"CYCLE MASS", "31000", "", "%0.0f", "Lbs", "   GROSS MASS: 31000 Lbs   ",
          "    TARE MASS: 0 Lbs   ", " NETT MASS: 31000 Lbs"},
@@ -330,6 +335,10 @@ TEST_F(TicketLayoutTest, PriceAmountsKeepTheirCents)
     EXPECT_TRUE(page.contains(Blanks(43) + "PRICE:  $   1.02"));
     EXPECT_TRUE(page.contains(Blanks(45) + "GST:  $   0.10"));
     EXPECT_TRUE(page.contains(Blanks(37) + "TOTAL PRICE:  $   1.12"));
+
+    // A price stored as typed, without the symbol, reprints whole.
+    ticket.priceBox = QStringLiteral("150.00");
+    EXPECT_TRUE(print(ticket).contains(Blanks(43) + "PRICE:  $ 150.00"));
 
     // No price at all (a tare-only weighing) prints as nothing to pay.
     ticket.priceBox = QStringLiteral("$");

@@ -69,6 +69,7 @@ protected:
 
 TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIsManual)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     ASSERT_TRUE(poll([&] { return text(window, "ebGross") == QLatin1String("14200"); }));

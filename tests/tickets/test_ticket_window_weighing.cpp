@@ -118,6 +118,7 @@ protected:
 
 TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000001"));
@@ -207,9 +208,10 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
     checkPageWeights(onePass, "32000", "14200", "17800");
     EXPECT_TRUE(
         layoutText(onePass).contains(QRegularExpression(QStringLiteral("PRICE: +\\$ 35600\\.00"))));
-    // After the print the price boxes are ready for the next ticket.
+    // After the print the price boxes are ready for the next ticket, priced per unit
+    // without a price until it gets one.
     EXPECT_EQ(text(window, "ebpricePerTonne"), QString());
-    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$10.00"));
+    EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$0.00"));
 
     // Tare only and gross only: the weight on the scale, no questions.
     scaleShows(window, "12500");
@@ -252,6 +254,7 @@ TEST_F(TicketWeighing, APrintFailureStoresNothingAndTheTicketCanBeRetried)
 {
     seed(QStringLiteral("Products"), {"NAME"}, {"Spare"}); // keeps the product list non-empty
     Settings.StockLevelControl = true;
+    Settings.PricingMode.clear(); // weights and stock only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     scaleShows(window, "32000");

@@ -23,3 +23,11 @@ kv_add_test(test_ticket_window_screen SOURCES test_ticket_window_screen.cpp
             LIBS kv_test_ticket_window LABELS db ui)
 set_property(TEST test_ticket_window_screen APPEND PROPERTY ENVIRONMENT
              "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/screen_1280x1024.json")
+# Weights and prices as stored and printed: every scale model through the
+# window, the weighings refused, and the price of each pricing mode.
+kv_add_test(test_ticket_rules SOURCES test_ticket_rules.cpp LIBS kv_tickets LABELS unit)
+kv_add_test(test_ticket_window_weights SOURCES test_ticket_window_weights.cpp
+            LIBS kv_test_ticket_window kv_scale_sim LABELS db ui serial print)
+add_dependencies(test_ticket_window_weights kelvamoran-scale-sim)
+kv_add_test(test_ticket_window_prices SOURCES test_ticket_window_prices.cpp
+            LIBS kv_test_ticket_window LABELS db ui print)
