@@ -76,10 +76,15 @@ bool answersRoundTrip(PGconn* connection)
     return !broken(connection);
 }
 
-bool inTransaction(PGconn* connection)
+// libpq calls a connection "active" from a statement's start until every
+// result of it was collected; Qt leaves the end of a single-row result
+// uncollected until the next statement. So "active" means a transaction only
+// while one of ours is open; every transaction of the program is.
+bool inTransaction(PGconn* connection, const State& state)
 {
     const PGTransactionStatusType status = PQtransactionStatus(connection);
-    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR ||
+           (status == PQTRANS_ACTIVE && state.transactions > 0);
 }
 
 // Server codes for a connection the server itself ended or cannot serve:
@@ -112,12 +117,12 @@ QSqlDatabase LiveConnection::ready(const QString& connectionName)
     if (!lost(state, db)) {
         PGconn* connection = libpqOf(db);
         // libpq still knows the last transaction state until it sees the loss.
-        const bool wasInTransaction = connection != nullptr && inTransaction(connection);
-        // Inside a transaction a lost session cannot be replaced anyway, and
-        // a statement still running must not be disturbed.
+        const bool wasInTransaction = connection != nullptr && inTransaction(connection, state);
+        // Inside a transaction a lost session cannot be replaced anyway. The
+        // empty statement collects what Qt left of the last result, as Qt's
+        // own next statement would.
         const bool check =
-            connection != nullptr && !wasInTransaction &&
-            PQtransactionStatus(connection) == PQTRANS_IDLE && state.transactions == 0 &&
+            connection != nullptr && !wasInTransaction && state.transactions == 0 &&
             (!state.sinceUse.isValid() || state.sinceUse.elapsed() >= quietPeriod.count());
         if (!closedByServer(connection) && (!check || answersRoundTrip(connection))) {
             state.sinceUse.start();
