@@ -389,9 +389,13 @@ TEST_P(RegisterWindow, BoxesTakeNoMoreThanTheirColumnsHold)
         QTest::keyClicks(&box, typed);
         EXPECT_EQ(BoxText(*window, name), typed.left(limit));
     }
-    // What the boxes hold fits the table: the save goes through.
+    // What the boxes hold fits the table: the save goes through (a client name too
+    // long for a ticket is only warned about).
     Click(*window, QStringLiteral("xpButton1"));
-    EXPECT_TRUE(m_presenter->records().empty()) << m_presenter->texts().join(u'\n').toStdString();
+    for (const QString& said : m_presenter->texts()) {
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The client \"")) && said.contains(" was saved"))
+            << said.toStdString();
+    }
     EXPECT_EQ(stored().size(), 1);
 }
 
