@@ -141,13 +141,18 @@ TEST_F(BackupDialogs, RestoreAsksFirstThenRestoresTheChosenFile)
 {
     emptyTextNulls();
     BackupTablesToFolder(db(), m_folder.path());
+    sql(QStringLiteral("ALTER TABLE \"Clients\" DROP COLUMN \"FAX\""));
     const QStringList expected = rows(QStringLiteral("Clients"));
     sql(QStringLiteral("DELETE FROM \"Clients\""));
 
     m_presenter->queueAnswer(true);
     expectFileDialog(backupPath(QStringLiteral("Clients")));
     RestoreTable(db(), nullptr);
-    ASSERT_EQ(m_presenter->records().size(), 1u) << m_presenter->texts().join('\n').toStdString();
+    ASSERT_EQ(m_presenter->records().size(), 2u) << m_presenter->texts().join('\n').toStdString();
+    // The operator is told it worked, and what could not be restored.
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
+              QStringList{QStringLiteral("Clients: 3 rows restored.\nNot in the table, not "
+                                         "restored: FAX.")});
     EXPECT_EQ(m_presenter->records()[0].text,
               QStringLiteral("This will Restore Data from a BAK backup file\nData in the Selected "
                              "Table will be DELETED"));
