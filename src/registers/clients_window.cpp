@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "register_controls.h"
 #include "ui/disconnect_controls.h"
+#include "ui/presenter.h"
 #include "ui/storable_boxes.h"
 
 #include <QComboBox>
@@ -135,16 +136,33 @@ void TfmClients::xpButton1Click()
         return;
     }
     RunRegisterAction([&] {
+        const QString name = m_cbClientName->currentText();
         const RegisterTable::SaveResult result = m_clients.save(boxes());
         if (!RegisterTable::Wrote(result)) {
             return;
         }
+        warnOfAccountTickets(name);
         for (QLineEdit* box :
              {m_ebStreet, m_ebCity, m_ebPostcode, m_ebphone, m_ebFaX, m_ebAccount}) {
             box->clear();
         }
         refillNames();
     });
+}
+
+void TfmClients::warnOfAccountTickets(const QString& name)
+{
+    // The register holds longer names than a ticket does: say so while it can be mended.
+    const int width = ColumnWidth(QStringLiteral("Tickets"), QStringLiteral("CLIENTNAME"));
+    if (width > 0 && name.size() > width) {
+        ShowMessageBox(
+            QStringLiteral("The client name \"%1\" has %2 characters; the CLIENTNAME "
+                           "of an account ticket holds %3.\nAccount sales to this client "
+                           "will be refused until the name is shortened.")
+                .arg(name)
+                .arg(name.size())
+                .arg(width));
+    }
 }
 
 void TfmClients::xpButton2Click()

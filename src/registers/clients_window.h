@@ -29,6 +29,7 @@ private:
     void lbClientsClick();
     void ebClientNameKeyDown();
     void xpButton1Click();
+    void warnOfAccountTickets(const QString& name);
     void xpButton2Click();
     void xpButton3Click();
     void refillNames();

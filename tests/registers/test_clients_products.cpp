@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <array>
 
 using namespace kv;
 using namespace kvtest;
@@ -23,8 +24,9 @@ using ProductsWindow = RegisterFixture;
 TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWhole)
 {
     TfmClients window(db());
-    // Longer than a ticket's client name (25) and up to the register's 40.
-    for (const int length : {26, 33, 40}) {
+    // Up to a ticket's client name (25), longer, and up to the register's 40;
+    // a name an account ticket cannot hold is stored with a warning.
+    for (const int length : {25, 26, 33, 40}) {
         const QString name = QStringLiteral("Client %1 ").arg(length).leftJustified(length, u'n');
         SetBoxText(window, QStringLiteral("cbClientName"), name);
         SetBoxText(window, QStringLiteral("ebAccount"), QString::number(length));
@@ -32,9 +34,21 @@ TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWhole)
     }
     EXPECT_EQ(
         stored(QStringLiteral("Clients"), {QStringLiteral("NAME"), QStringLiteral("ACCOUNT")}),
-        (QStringList{"Client 26 nnnnnnnnnnnnnnnn|26", "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
+        (QStringList{"Client 25 nnnnnnnnnnnnnnn|25", "Client 26 nnnnnnnnnnnnnnnn|26",
+                     "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
                      "Client 40 nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn|40"}));
-    EXPECT_TRUE(m_presenter->records().empty());
+    const QStringList warnings = m_presenter->textsOf(QStringLiteral("message"));
+    ASSERT_EQ(warnings.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int length = std::array{26, 33, 40}[i];
+        EXPECT_TRUE(
+            warnings[i].startsWith(QStringLiteral("The client name \"Client %1 ").arg(length)))
+            << warnings[i].toStdString();
+        EXPECT_TRUE(warnings[i].contains(
+            QStringLiteral("has %1 characters; the CLIENTNAME of an account ticket holds 25.")
+                .arg(length)))
+            << warnings[i].toStdString();
+    }
 }
 
 TEST_F(ClientsWindow, EnterInAnAddressBoxLooksUpTheAccount)
