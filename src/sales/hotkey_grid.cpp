@@ -107,8 +107,9 @@ void HotkeyGrid::show(const std::array<HotkeyCell, HotkeyTable::KeyCount>& cells
         // The name in black or white, whichever reads better on the key's colour.
         const QColor text = ReadableTextOn(key(n).color());
         for (QLabel* label : {&itemLabel(n), &secondLabel(n)}) {
+            // On a key a label draws with the button's text role.
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, text);
+            palette.setColor(label->foregroundRole(), text);
             label->setPalette(palette);
         }
     }

@@ -400,12 +400,16 @@ TEST_F(HotkeyWindows, CaptionsShowAnAmpersandAndNamesStayReadableOnDarkKeys)
     }
     kv::TfmHotkeySelect window(db(), kv::SaleLines);
     window.show();
+    // The colour a label draws its text with.
+    const auto textOf = [&](int key) {
+        const QLabel& label = window.keys().itemLabel(key);
+        return label.palette().color(label.foregroundRole());
+    };
     for (const auto& [key, colour] : colours) {
-        const QColor text = window.keys().itemLabel(key).palette().color(QPalette::WindowText);
-        EXPECT_GE(kv::ContrastRatio(text, window.keys().key(key).color()), 4.5) << key;
+        EXPECT_GE(kv::ContrastRatio(textOf(key), window.keys().key(key).color()), 4.5) << key;
     }
-    EXPECT_EQ(window.keys().itemLabel(1).palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(window.keys().itemLabel(4).palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(textOf(1), QColor(Qt::white));
+    EXPECT_EQ(textOf(4), QColor(Qt::black));
 
     // Shown as written, with no shortcut taken from the "&".
     const auto shows = [](QWidget& button, const QString& text) {
