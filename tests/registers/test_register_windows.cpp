@@ -389,9 +389,14 @@ TEST_P(RegisterWindow, BoxesTakeNoMoreThanTheirColumnsHold)
         QTest::keyClicks(&box, typed);
         EXPECT_EQ(BoxText(*window, name), typed.left(limit));
     }
-    // What the boxes hold fits the table: the save goes through.
+    // What the boxes hold fits the table: the save goes through. A client name
+    // too long for an account ticket is only warned of.
     Click(*window, QStringLiteral("xpButton1"));
-    EXPECT_TRUE(m_presenter->records().empty()) << m_presenter->texts().join(u'\n').toStdString();
+    QStringList said = m_presenter->texts();
+    said.removeIf([](const QString& text) {
+        return text.contains(QStringLiteral("the CLIENTNAME of an account ticket holds 25."));
+    });
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
     EXPECT_EQ(stored().size(), 1);
 }
 
