@@ -80,12 +80,12 @@ kv::PaymentRequest tenLineCashSale()
 {
     kv::PaymentRequest request;
     request.paymentType = QStringLiteral("CASH");
+    std::vector<kv::ReceiptLine> lines;
     for (int i = 1; i <= 10; ++i) {
-        request.lines.push_back({QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')),
-                                 QStringLiteral("Bag"), QStringLiteral("%1.50").arg(i)});
+        lines.push_back({QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')),
+                         QStringLiteral("Bag"), QStringLiteral("%1.50").arg(i)});
     }
-    request.total = QStringLiteral("60.00");
-    request.tax = QStringLiteral("5.45");
+    request.invoice = kv::MakeSaleInvoice(lines, QStringLiteral("60.00"));
     request.tendered = QStringLiteral("100.00");
     request.change = QStringLiteral("40.00");
     return request;

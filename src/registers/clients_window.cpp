@@ -136,11 +136,12 @@ void TfmClients::xpButton1Click()
         return;
     }
     RunRegisterAction([&] {
+        const QString name = m_cbClientName->currentText();
         const RegisterTable::SaveResult result = m_clients.save(boxes());
         if (!RegisterTable::Wrote(result)) {
             return;
         }
-        warnIfTooLongForATicket(m_cbClientName->currentText());
+        warnOfAccountTickets(name);
         for (QLineEdit* box :
              {m_ebStreet, m_ebCity, m_ebPostcode, m_ebphone, m_ebFaX, m_ebAccount}) {
             box->clear();
@@ -149,19 +150,18 @@ void TfmClients::xpButton1Click()
     });
 }
 
-void TfmClients::warnIfTooLongForATicket(const QString& name)
+void TfmClients::warnOfAccountTickets(const QString& name)
 {
-    // The register keeps longer names than a ticket does; the ticket window
-    // refuses such a name rather than cut it, so the operator learns it here first.
-    const int ticketLimit = ColumnWidth(QStringLiteral("Tickets"), QStringLiteral("CLIENTNAME"));
-    if (name.size() > ticketLimit) {
-        ShowMessageBox(QStringLiteral("The client \"%1\" was saved, but a ticket holds at most %2 "
-                                      "characters of a client name (this one has %3).\n"
-                                      "Tickets for this client will be refused until the name "
-                                      "is shortened.")
-                           .arg(name)
-                           .arg(ticketLimit)
-                           .arg(name.size()));
+    // The register holds longer names than a ticket does: say so while it can be mended.
+    const int width = ColumnWidth(QStringLiteral("Tickets"), QStringLiteral("CLIENTNAME"));
+    if (width > 0 && name.size() > width) {
+        ShowMessageBox(
+            QStringLiteral("The client name \"%1\" has %2 characters; the CLIENTNAME "
+                           "of a ticket holds %3.\nTickets and account sales for this client "
+                           "will be refused until the name is shortened.")
+                .arg(name)
+                .arg(name.size())
+                .arg(width));
     }
 }
 

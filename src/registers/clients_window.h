@@ -29,12 +29,12 @@ private:
     void lbClientsClick();
     void ebClientNameKeyDown();
     void xpButton1Click();
+    // Tells the operator when a saved name is too long to go on a ticket.
+    void warnOfAccountTickets(const QString& name);
     void xpButton2Click();
     void xpButton3Click();
     void refillNames();
     RegisterRecord boxes() const;
-    // Tells the operator when a saved name is too long to go on a ticket.
-    static void warnIfTooLongForATicket(const QString& name);
 
     RegisterTable m_clients;
 

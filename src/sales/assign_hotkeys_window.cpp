@@ -5,6 +5,8 @@
 #include "hotkey_colors.h"
 #include "hotkey_grid.h"
 #include "hotkey_window_layout.h"
+#include "price_choice.h"
+#include "sale_invoice.h"
 #include "select_item_window.h"
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
@@ -23,7 +25,7 @@ TfmAssignHotkeys::TfmAssignHotkeys(Database& database, QWidget* parent)
     ScaleFormToScreen(*this);
 
     m_keys = new HotkeyGrid(HotkeyGridGeometry{213, 214, 40, 8, 6, 20, 0},
-                            HotkeyFaceRule::Assignment, this);
+                            HotkeyFaceRule::Assignment, HotkeyScale(*this), this);
     connect(m_keys, &HotkeyGrid::keyTouched, this,
             [this](int key, const QString&) { keyAction(key); });
 
@@ -124,6 +126,30 @@ void TfmAssignHotkeys::keyAction(int key)
     }
     m_blankKeyArmed = false;
     showCategory(m_currentCategory);
+    if (!item.isEmpty()) {
+        warnOfAccountGoods(item);
+    }
+}
+
+void TfmAssignHotkeys::warnOfAccountGoods(const QString& item)
+{
+    // Such a price still sells for cash; an account sale of it is refused at checkout.
+    const PriceChoice prices = ReadPriceChoice(m_database, item);
+    QStringList problems;
+    for (int n = 0; n < PriceChoice::Count; ++n) {
+        if (prices.description.at(n).isEmpty()) {
+            continue;
+        }
+        const QString problem = AccountGoodsProblem(AccountGoods(item, prices.description.at(n)));
+        if (!problem.isEmpty()) {
+            problems << problem;
+        }
+    }
+    if (!problems.isEmpty()) {
+        ShowMessageBox(problems.join(QLatin1Char('\n')) +
+                       QStringLiteral("\nThese prices cannot be sold to an account customer; "
+                                      "shorten the item name or the price description."));
+    }
 }
 
 } // namespace kv

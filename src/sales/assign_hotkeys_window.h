@@ -36,6 +36,7 @@ private:
     void Button28Click();
     void Button29Click();
     void keyAction(int key);
+    void warnOfAccountGoods(const QString& item);
 
     Database& m_database;
     HotkeyTable m_table;

@@ -1,6 +1,7 @@
 #include "category_buttons.h"
 
 #include "config/settings.h"
+#include "hotkey_window_layout.h"
 
 #include <QPushButton>
 
@@ -12,7 +13,7 @@ CategoryButtons::CategoryButtons(QWidget* parent) : QObject(parent)
         auto* button = new QPushButton(parent);
         button->setObjectName(QStringLiteral("bt%1").arg(i));
         connect(button, &QPushButton::clicked, this,
-                [this, i] { emit categoryChosen(m_buttons[i - 1]->text(), m_tags[i - 1]); });
+                [this, i] { emit categoryChosen(m_captions[i - 1], m_tags[i - 1]); });
         m_buttons[i - 1] = button;
     }
     m_btSet = new QPushButton(parent);
@@ -20,11 +21,17 @@ CategoryButtons::CategoryButtons(QWidget* parent) : QObject(parent)
     showFirstSet();
 }
 
+void CategoryButtons::setCaption(int index, int category)
+{
+    m_tags[index - 1] = category;
+    m_captions[index - 1] = Settings.HotkeyCaption[category];
+    m_buttons[index - 1]->setText(LiteralCaption(m_captions[index - 1]));
+}
+
 void CategoryButtons::showFirstSet()
 {
     for (int i = 1; i <= Count; ++i) {
-        m_tags[i - 1] = i;
-        m_buttons[i - 1]->setText(Settings.HotkeyCaption[i]);
+        setCaption(i, i);
     }
     m_btSet->setText(QStringLiteral("SET 2"));
 }
@@ -32,8 +39,7 @@ void CategoryButtons::showFirstSet()
 void CategoryButtons::showSecondSet()
 {
     for (int i = 1; i <= Count; ++i) {
-        m_tags[i - 1] = i + Count;
-        m_buttons[i - 1]->setText(Settings.HotkeyCaption[i + Count]);
+        setCaption(i, i + Count);
     }
     m_btSet->setText(QStringLiteral("SET 1"));
 }

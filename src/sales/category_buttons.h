@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <array>
 
 class QPushButton;
@@ -22,6 +23,8 @@ public:
     QPushButton& button(int index) const { return *m_buttons.at(index - 1); } // 1..10
     QPushButton& btSet() const { return *m_btSet; }
     int tag(int index) const { return m_tags.at(index - 1); }
+    // The category's caption as the settings hold it (the button shows it literally).
+    const QString& caption(int index) const { return m_captions.at(index - 1); }
 
     // Captions HotkeyCaption1..10 or 11..20 with their tags; btSet names the other set.
     void showFirstSet();
@@ -33,7 +36,10 @@ signals:
     void categoryChosen(const QString& caption, int category);
 
 private:
+    void setCaption(int index, int category);
+
     std::array<QPushButton*, Count> m_buttons{};
+    std::array<QString, Count> m_captions{};
     std::array<int, Count> m_tags{};
     QPushButton* m_btSet = nullptr;
 };

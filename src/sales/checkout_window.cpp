@@ -7,6 +7,7 @@
 #include "db/query_builders.h"
 #include "db/sql_query.h"
 #include "money.h"
+#include "sale_invoice.h"
 #include "sale_lines.h"
 #include "ui/disconnect_controls.h"
 #include "ui/edit_align.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -322,10 +324,16 @@ void TfmCheckout::sgItemsEdited()
     Money total;
     for (int line = 0; line < SaleLineTable::Capacity && line < GridLines && m_sale.isUsed(line);
          ++line) {
-        // A price that is not a number does not count.
-        if (const std::optional<Money> price =
-                Money::fromText(cellText(*m_sgItems, line, PriceColumn))) {
-            total += *price;
+        // A price that is not a number does not count; one with more than two
+        // decimals counts, and is shown, as the cents the invoice will carry.
+        QTableWidgetItem* cell = m_sgItems->item(line, PriceColumn);
+        if (const std::optional<Money> price = Money::fromText(cell->text())) {
+            const Money cents = price->roundedToCents();
+            if (cell->text() != cents.toText() && price->units() != cents.units()) {
+                const QSignalBlocker quiet(m_sgItems);
+                cell->setText(cents.toText());
+            }
+            total += cents;
             m_ebTotal->setText(total.toText());
         }
     }
@@ -361,25 +369,41 @@ std::vector<ReceiptLine> TfmCheckout::gridLines() const
 
 void TfmCheckout::btPaymentTypeClick(const QString& caption)
 {
+    if (caption.isEmpty()) {
+        m_PaymentType = caption;
+        return;
+    }
+    // Everything that would make the invoice wrong is refused before a
+    // receipt number is taken or anything is printed.
+    SaleInvoice invoice;
+    try {
+        invoice = MakeSaleInvoice(gridLines(), m_ebTotal->text());
+    } catch (const Error& error) {
+        ShowMessageBox(error.message() + QStringLiteral("\nNothing was recorded."));
+        return;
+    }
     if (caption == QLatin1String("CASH")) {
         try {
-            m_ebChange->setText(ChangeFor(m_ebTendered->text(), m_ebTotal->text()));
+            m_ebChange->setText(ChangeFor(m_ebTendered->text(), invoice.total.toText()));
         } catch (const ConversionError& error) {
             ShowMessageBox(error.message() + QStringLiteral("\nNothing was recorded."));
             return;
         }
+        if (m_ebChange->text().startsWith(QLatin1Char('-')) &&
+            !AskQuestion(QStringLiteral("The amount tendered (%1) is less than the total (%2).\n"
+                                        "Record the cash sale all the same?")
+                             .arg(m_ebTendered->text(), invoice.total.toText()),
+                         QStringLiteral("YN"))) {
+            return;
+        }
     }
     m_PaymentType = caption;
-    if (caption.isEmpty()) {
-        return;
-    }
     if (caption == QLatin1String("ACCOUNT") && m_cbClientName->currentText().isEmpty()) {
         ShowMessageBox(QStringLiteral("Select an Account Customer"));
         return;
     }
-    const PaymentRequest request{
-        caption,           m_cbClientName->currentText(), gridLines(),       m_ebGST->text(),
-        m_ebTotal->text(), m_ebTendered->text(),          m_ebChange->text()};
+    const PaymentRequest request{caption, m_cbClientName->currentText(), invoice,
+                                 m_ebTendered->text(), m_ebChange->text()};
     QString receiptNo;
     try {
         receiptNo = SalePayment(m_database, Settings).pay(request);

@@ -3,7 +3,6 @@
 #include "core/rounding.h"
 #include "hotkey_colors.h"
 #include "ui/panel_button.h"
-#include "ui/screen_scale.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -15,11 +14,6 @@ namespace kv {
 namespace {
 
 const char* const KeyProperty = "hotkeyNumber";
-
-int scaled(int designPixels)
-{
-    return RoundHalfEven(ScreenScale * designPixels);
-}
 
 // Labels take the width of their text, like auto-sized ones: an empty label
 // covers nothing, and the rest of the key's face presses the key.
@@ -39,9 +33,11 @@ bool hasNoItem(const QString& item, HotkeyFaceRule rule)
 
 } // namespace
 
-HotkeyGrid::HotkeyGrid(const HotkeyGridGeometry& geometry, HotkeyFaceRule rule, QWidget* parent)
-    : QWidget(parent), m_rule(rule)
+HotkeyGrid::HotkeyGrid(const HotkeyGridGeometry& geometry, HotkeyFaceRule rule, double scale,
+                       QWidget* parent)
+    : QWidget(parent), m_rule(rule), m_scale(scale)
 {
+    const auto scaled = [scale](int designPixels) { return RoundHalfEven(scale * designPixels); };
     setObjectName(QStringLiteral("HotkeyGrid"));
     const int width = scaled(geometry.keyWidth);
     const int height = scaled(geometry.keyHeight);
@@ -49,7 +45,7 @@ HotkeyGrid::HotkeyGrid(const HotkeyGridGeometry& geometry, HotkeyFaceRule rule, 
     QFont panelFont(QStringLiteral("MS Sans Serif"));
     QFont labelFont(QStringLiteral("Arial"));
     if (geometry.labelPointSize > 0) {
-        labelFont.setPointSizeF(geometry.labelPointSize * ScreenScale);
+        labelFont.setPointSizeF(geometry.labelPointSize * scale);
     }
     const QColor face = ColorFromStoredNumber(ButtonFaceColorNumber);
     for (int n = 1; n <= HotkeyTable::KeyCount; ++n) {
@@ -106,6 +102,16 @@ void HotkeyGrid::show(const std::array<HotkeyCell, HotkeyTable::KeyCount>& cells
             panel.setColor(ColorFromStoredNumber(*number));
         }
         // A colour text that is not a number leaves the key as it was.
+    }
+    for (int n = 1; n <= HotkeyTable::KeyCount; ++n) {
+        // The name in black or white, whichever reads better on the key's colour.
+        const QColor text = ReadableTextOn(key(n).color());
+        for (QLabel* label : {&itemLabel(n), &secondLabel(n)}) {
+            // On a key a label draws with the button's text role.
+            QPalette palette = label->palette();
+            palette.setColor(label->foregroundRole(), text);
+            label->setPalette(palette);
+        }
     }
 }
 

@@ -11,7 +11,7 @@ namespace kv {
 
 class TPanelButton;
 
-// Sizes of a key grid in design pixels (a 480-pixel-high screen), scaled by ScreenScale.
+// Sizes of a key grid in design pixels (a 640 x 480 screen), scaled by the window's factor.
 struct HotkeyGridGeometry
 {
     int keyWidth;
@@ -36,7 +36,11 @@ class HotkeyGrid final : public QWidget
 {
     Q_OBJECT
 public:
-    HotkeyGrid(const HotkeyGridGeometry& geometry, HotkeyFaceRule rule, QWidget* parent = nullptr);
+    // scale: design pixels to screen pixels (HotkeyScale of the window).
+    HotkeyGrid(const HotkeyGridGeometry& geometry, HotkeyFaceRule rule, double scale,
+               QWidget* parent = nullptr);
+
+    double scale() const { return m_scale; }
 
     // Shows one category's keys.
     void show(const std::array<HotkeyCell, HotkeyTable::KeyCount>& cells);
@@ -54,6 +58,7 @@ protected:
 
 private:
     HotkeyFaceRule m_rule;
+    double m_scale;
     std::array<TPanelButton*, HotkeyTable::KeyCount> m_keys{};
     std::array<QLabel*, HotkeyTable::KeyCount> m_itemLabels{};
     std::array<QLabel*, HotkeyTable::KeyCount> m_secondLabels{};

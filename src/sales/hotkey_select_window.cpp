@@ -20,8 +20,8 @@ TfmHotkeySelect::TfmHotkeySelect(Database& database, SaleLineTable& sale, QWidge
     ScaleFormToScreen(*this);
     move(0, 0);
 
-    m_keys =
-        new HotkeyGrid(HotkeyGridGeometry{211, 212, 40, 8, 5, 20, 14}, HotkeyFaceRule::Sale, this);
+    m_keys = new HotkeyGrid(HotkeyGridGeometry{211, 212, 40, 8, 5, 20, 14}, HotkeyFaceRule::Sale,
+                            HotkeyScale(*this), this);
     connect(m_keys, &HotkeyGrid::keyTouched, this,
             [this](int, const QString& item) { keyAction(item); });
 

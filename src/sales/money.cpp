@@ -85,9 +85,14 @@ std::optional<Money> Money::fromDigitsIn(const QString& text)
     return fromText(number);
 }
 
+std::int64_t Money::cents() const
+{
+    return divideRounded(m_units, 100);
+}
+
 QString Money::toText() const
 {
-    const std::int64_t cents = divideRounded(m_units, 100);
+    const std::int64_t cents = this->cents();
     const std::int64_t magnitude = cents < 0 ? -cents : cents;
     return QStringLiteral("%1%2.%3")
         .arg(cents < 0 ? QStringLiteral("-") : QString())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <compare>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,10 @@ public:
     static std::optional<Money> fromDigitsIn(const QString& text);
 
     constexpr std::int64_t units() const { return m_units; }
+    // Whole cents, rounded half away from zero as toText() rounds.
+    std::int64_t cents() const;
+    // The amount the two decimals show: what a line and a receipt carry.
+    Money roundedToCents() const { return fromCents(cents()); }
 
     // Two decimals, rounded half away from zero, "-" before negative amounts ("%0.2f").
     QString toText() const;
@@ -40,7 +45,8 @@ public:
         m_units += other.m_units;
         return *this;
     }
-    constexpr bool operator==(const Money&) const = default;
+    constexpr Money operator-() const { return Money(-m_units); }
+    constexpr auto operator<=>(const Money&) const = default;
 
 private:
     constexpr explicit Money(std::int64_t units) : m_units(units) {}

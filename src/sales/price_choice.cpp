@@ -12,7 +12,27 @@ QString PriceChoice::caption(int index) const
     if (text.isEmpty()) {
         return {};
     }
-    return text + QStringLiteral("  $") + price.at(index).toText();
+    if (!price.at(index)) {
+        return text + QStringLiteral("  (no valid price)");
+    }
+    return text + QStringLiteral("  $") + price.at(index)->toText();
+}
+
+QString PriceChoice::refusal(int index) const
+{
+    if (description.at(index).isEmpty()) {
+        return QStringLiteral("%1 has no price %2.").arg(item).arg(index + 1);
+    }
+    if (storedPrice.at(index).trimmed().isEmpty()) {
+        return QStringLiteral("%1 - %2 has no price; enter one in the items.")
+            .arg(item, description.at(index));
+    }
+    if (!price.at(index)) {
+        return QStringLiteral("The price \"%1\" of %2 - %3 is not a number; correct it in the "
+                              "items (a point before the cents, as in 1.50).")
+            .arg(storedPrice.at(index), item, description.at(index));
+    }
+    return {};
 }
 
 PriceChoice ReadPriceChoice(Database& database, const QString& item)
@@ -35,9 +55,9 @@ PriceChoice ReadPriceChoice(Database& database, const QString& item)
     }
     for (int n = 1; n <= PriceChoice::Count; ++n) {
         choice.description[n - 1] = query.text(QStringLiteral("Price %1 Desc").arg(n));
-        // A stored price that is not a number is offered at 0.
-        choice.price[n - 1] =
-            Money::fromText(query.text(QStringLiteral("Price %1 Price").arg(n))).value_or(Money());
+        // A stored price that is not a number is not sold at 0: its button refuses it.
+        choice.storedPrice[n - 1] = query.text(QStringLiteral("Price %1 Price").arg(n));
+        choice.price[n - 1] = Money::fromText(choice.storedPrice[n - 1]);
     }
     return choice;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace kv {
 
@@ -15,11 +16,15 @@ struct PriceChoice
     static constexpr int Count = 5;
 
     QString item;
-    std::array<QString, Count> description; // [0] is price 1; empty: not offered
-    std::array<Money, Count> price;         // 0 where the stored text is not a number
+    std::array<QString, Count> description;        // [0] is price 1; empty: not offered
+    std::array<QString, Count> storedPrice;        // the price text as the Items row holds it
+    std::array<std::optional<Money>, Count> price; // nothing where the text is not a number
 
-    // Description + "  $" + the price with two decimals; empty when not offered.
+    // Description + "  $" + the price with two decimals; empty when not offered,
+    // and a note instead of the amount when the stored price is not a number.
     QString caption(int index) const;
+    // Why price index cannot be sold; empty when it can.
+    QString refusal(int index) const;
 };
 
 // The prices of the Items row named item; no row gives five empty descriptions.

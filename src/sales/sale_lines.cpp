@@ -11,7 +11,9 @@ bool SaleLineTable::add(const QString& item, const QString& priceType, Money pri
 {
     for (SaleLine& line : m_lines) {
         if (line.Item.isEmpty()) {
-            line = SaleLine{item, priceType, price};
+            // Held as the cents the invoice shows, so lines, total, tax and
+            // the recorded rows all add up the same amounts.
+            line = SaleLine{item, priceType, price.roundedToCents()};
             return true;
         }
     }

@@ -22,7 +22,8 @@ public:
 
     // Every line free: texts empty, prices 0.
     void clear();
-    // Fills the first free line; false (and nothing added) when every line is in use.
+    // Fills the first free line with the price rounded to cents; false (and nothing added) when
+    // every line is in use.
     bool add(const QString& item, const QString& priceType, Money price);
     // Lines used from the first one on, up to the first free one.
     int usedCount() const;

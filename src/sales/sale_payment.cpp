@@ -36,7 +36,7 @@ QString insertStatement(const QString& table, const QStringList& columns)
 
 QString SalePayment::pay(const PaymentRequest& request)
 {
-    checkPrices(request);
+    checkBeforeRecording(request);
     const QDateTime now = Clock::now();
     const QString date = now.toString(QStringLiteral("yyyyMMdd"));
     const QString time = now.toString(QStringLiteral("hh:mm:ss"));
@@ -45,7 +45,7 @@ QString SalePayment::pay(const PaymentRequest& request)
         // Held until commit or rollback: one workstation at a time picks a number.
         m_database.execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
                            {ReceiptNumberLockKey});
-        receiptNo = firstFreeReceiptNo();
+        receiptNo = nextReceiptNo();
         FaultPoint("payment.before-insert");
         if (request.paymentType == AccountPayment) {
             insertAccountTickets(request, date, time);
@@ -53,8 +53,13 @@ QString SalePayment::pay(const PaymentRequest& request)
         }
         insertItemTransactions(request, date, time, receiptNo);
         FaultPoint("payment.after-insert");
-        Receipt receipt{request.lines,  request.tax,         request.total, request.tendered,
-                        request.change, request.paymentType, receiptNo};
+        const Receipt receipt{request.invoice.receiptLines(),
+                              request.invoice.tax.toText(),
+                              request.invoice.total.toText(),
+                              request.tendered,
+                              request.change,
+                              request.paymentType,
+                              receiptNo};
         FaultPoint("payment.before-print");
         PrintReceipt(receipt, m_settings);
         FaultPoint("payment.before-commit");
@@ -65,44 +70,37 @@ QString SalePayment::pay(const PaymentRequest& request)
     return receiptNo;
 }
 
-void SalePayment::checkPrices(const PaymentRequest& request) const
+void SalePayment::checkBeforeRecording(const PaymentRequest& request) const
 {
-    for (std::size_t row = 0; row < request.lines.size(); ++row) {
-        const QString& price = request.lines[row].price;
-        if (!Money::fromText(price)) {
-            throw ConversionError(
-                QStringLiteral("The price \"%1\" of line %2 (%3) is not a number.")
-                    .arg(price)
-                    .arg(row + 1)
-                    .arg(request.lines[row].item));
-        }
+    if (request.paymentType == AccountPayment) {
+        CheckFitsAccountTickets(request.invoice, request.clientName);
     }
     // A receipt number that cannot be counted on is refused before anything is written.
     IncrementNumberText(m_settings.CurrentReceiptNo, 1);
 }
 
-QString SalePayment::firstFreeReceiptNo() const
+QString SalePayment::nextReceiptNo() const
 {
-    // The numbers in use from ours on, in one read: zero-padded numbers of one
-    // width sort as texts.
-    QString number = m_settings.CurrentReceiptNo;
+    // Ours, unless a recorded sale has used it or a higher one (another
+    // workstation, or a stored number that went back): then the one above
+    // the highest recorded, in our width.
+    const QString number = m_settings.CurrentReceiptNo;
     SqlQuery used(m_database.connectionName(), QStringLiteral("qrReceiptNosUsed"));
-    used.setSql(
-        QStringLiteral("SELECT DISTINCT %2 AS used FROM %1 WHERE length(%2) = ? AND %2 >= ? "
-                       "ORDER BY 1")
-            .arg(QuoteIdentifier(QStringLiteral("Itemtransactions")),
-                 QuoteIdentifier(QStringLiteral("Receiptno"))),
-        {static_cast<int>(number.size()), number});
+    used.setSql(QStringLiteral(
+                    "SELECT CAST(max(CAST(%2 AS numeric)) AS text) AS highest FROM %1 WHERE %2 ~ ?")
+                    .arg(QuoteIdentifier(QStringLiteral("Itemtransactions")),
+                         QuoteIdentifier(QStringLiteral("Receiptno"))),
+                {QStringLiteral("^[0-9]{1,15}$")});
     used.open();
-    for (used.first(); !used.eof(); used.next()) {
-        const QString taken = used.text(QStringLiteral("used"));
-        if (taken == number) {
-            number = IncrementNumberText(number, 1);
-        } else if (taken > number) {
-            break;
-        }
+    const QString highest = used.isEmpty() ? QString() : used.text(QStringLiteral("highest"));
+    if (highest.isEmpty()) {
+        return number;
     }
-    return number;
+    const QString above =
+        PadLeft(IncrementNumberText(highest, 1), QLatin1Char('0'), static_cast<int>(number.size()));
+    bool ours = false;
+    const double current = StripSpaces(number).toDouble(&ours);
+    return ours && current >= above.toDouble() ? number : above;
 }
 
 void SalePayment::insertAccountTickets(const PaymentRequest& request, const QString& date,
@@ -113,10 +111,10 @@ void SalePayment::insertAccountTickets(const PaymentRequest& request, const QStr
         {QStringLiteral("TICKETNO"), QStringLiteral("DATE"), QStringLiteral("TIME"),
          QStringLiteral("CLIENTNAME"), QStringLiteral("GOODS"), QStringLiteral("PRICETOPAY"),
          QStringLiteral("TARE"), QStringLiteral("NET"), QStringLiteral("DIRECTION")});
-    for (const ReceiptLine& line : request.lines) {
+    for (const InvoiceLine& line : request.invoice.lines) {
         m_database.execute(statement,
                            {QStringLiteral("ITEM"), date, time, request.clientName,
-                            line.item + QStringLiteral(" - ") + line.priceType, line.price,
+                            AccountGoods(line.item, line.priceType), line.price.toText(),
                             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("O")});
     }
 }
@@ -129,11 +127,9 @@ void SalePayment::insertItemTransactions(const PaymentRequest& request, const QS
                         {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Price"),
                          QStringLiteral("Paytype"), QStringLiteral("Tax"), QStringLiteral("Item"),
                          QStringLiteral("Pricetype"), QStringLiteral("Receiptno")});
-    for (const ReceiptLine& line : request.lines) {
-        const Money price = *Money::fromText(line.price); // checked before the transaction
-        m_database.execute(statement,
-                           {date, time, line.price, request.paymentType,
-                            TaxIncludedIn(price).toText(), line.item, line.priceType, receiptNo});
+    for (const InvoiceLine& line : request.invoice.lines) {
+        m_database.execute(statement, {date, time, line.price.toText(), request.paymentType,
+                                       line.tax.toText(), line.item, line.priceType, receiptNo});
     }
 }
 

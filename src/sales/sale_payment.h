@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receipt.h"
+#include "sale_invoice.h"
 
 #include <QString>
 #include <vector>
@@ -19,9 +19,7 @@ struct PaymentRequest
 {
     QString paymentType; // the button's caption
     QString clientName;  // the account customer, for "ACCOUNT"
-    std::vector<ReceiptLine> lines;
-    QString tax;
-    QString total;
+    SaleInvoice invoice;
     QString tendered;
     QString change;
 };
@@ -30,7 +28,8 @@ struct PaymentRequest
 // rows, the account's Tickets rows and the printed receipt either all happen
 // or none does. The receipt number is the workstation's CurrentReceiptNo,
 // moved past numbers another workstation has used, and advanced and stored
-// only once the rows are committed.
+// only once the rows are committed; it never falls to a number a recorded
+// sale has used.
 class SalePayment final
 {
 public:
@@ -39,13 +38,14 @@ public:
     {}
 
     // Returns the receipt number printed. Throws (and records nothing, leaves
-    // the number alone) on a price that is not a number, a printer or logo
-    // failure, or a database error.
+    // the number alone) on an account sale whose texts do not fit a ticket, a
+    // receipt number that cannot be counted on, a printer or logo failure, or
+    // a database error.
     QString pay(const PaymentRequest& request);
 
 private:
-    void checkPrices(const PaymentRequest& request) const;
-    QString firstFreeReceiptNo() const;
+    void checkBeforeRecording(const PaymentRequest& request) const;
+    QString nextReceiptNo() const;
     void insertAccountTickets(const PaymentRequest& request, const QString& date,
                               const QString& time);
     void insertItemTransactions(const PaymentRequest& request, const QString& date,

@@ -79,11 +79,10 @@ void Pay(kv::Database& db, const QString& tag, bool account)
     kv::PaymentRequest request;
     request.paymentType = account ? QStringLiteral("ACCOUNT") : QStringLiteral("CASH");
     request.clientName = QStringLiteral("Acme Waste");
-    request.lines = {
-        {QStringLiteral("Mulch ") + tag, QStringLiteral("Bag"), QStringLiteral("12.50")},
-        {QStringLiteral("Sand ") + tag, QStringLiteral("Tonne"), QStringLiteral("40.00")}};
-    request.tax = QStringLiteral("4.77");
-    request.total = QStringLiteral("52.50");
+    request.invoice = kv::MakeSaleInvoice(
+        {{QStringLiteral("Mulch ") + tag, QStringLiteral("Bag"), QStringLiteral("12.50")},
+         {QStringLiteral("Sand ") + tag, QStringLiteral("Tonne"), QStringLiteral("40.00")}},
+        QStringLiteral("52.50"));
     request.tendered = account ? QString() : QStringLiteral("60.00");
     request.change = account ? QString() : QStringLiteral("7.50");
     Say(QStringLiteral("PAY-INTENT %1 %2").arg(tag, request.paymentType));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <array>
 
 using namespace kv;
 using namespace kvtest;
@@ -23,7 +24,8 @@ using ProductsWindow = RegisterFixture;
 TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATicketWarned)
 {
     TfmClients window(db());
-    // Up to a ticket's client name (25), longer, and up to the register's 40.
+    // Up to a ticket's client name (25), longer, and up to the register's 40;
+    // a name an account ticket cannot hold is stored with a warning.
     for (const int length : {25, 26, 33, 40}) {
         const QString name = QStringLiteral("Client %1 ").arg(length).leftJustified(length, u'n');
         SetBoxText(window, QStringLiteral("cbClientName"), name);
@@ -46,7 +48,18 @@ TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATic
         (QStringList{"Client 25 nnnnnnnnnnnnnnn|25", "Client 26 nnnnnnnnnnnnnnnn|26",
                      "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
                      "Client 40 nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn|40"}));
-    EXPECT_EQ(m_presenter->records().size(), 3U);
+    const QStringList warnings = m_presenter->textsOf(QStringLiteral("message"));
+    ASSERT_EQ(warnings.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int length = std::array{26, 33, 40}[i];
+        EXPECT_TRUE(
+            warnings[i].startsWith(QStringLiteral("The client name \"Client %1 ").arg(length)))
+            << warnings[i].toStdString();
+        EXPECT_TRUE(warnings[i].contains(
+            QStringLiteral("has %1 characters; the CLIENTNAME of a ticket holds 25.")
+                .arg(length)))
+            << warnings[i].toStdString();
+    }
 }
 
 TEST_F(ClientsWindow, EnterInAnAddressBoxLooksUpTheAccount)

@@ -389,13 +389,14 @@ TEST_P(RegisterWindow, BoxesTakeNoMoreThanTheirColumnsHold)
         QTest::keyClicks(&box, typed);
         EXPECT_EQ(BoxText(*window, name), typed.left(limit));
     }
-    // What the boxes hold fits the table: the save goes through (a client name too
-    // long for a ticket is only warned about).
+    // What the boxes hold fits the table: the save goes through. A client name
+    // too long for an account ticket is only warned of.
     Click(*window, QStringLiteral("xpButton1"));
-    for (const QString& said : m_presenter->texts()) {
-        EXPECT_TRUE(said.startsWith(QStringLiteral("The client \"")) && said.contains(" was saved"))
-            << said.toStdString();
-    }
+    QStringList said = m_presenter->texts();
+    said.removeIf([](const QString& text) {
+        return text.contains(QStringLiteral("the CLIENTNAME of a ticket holds 25."));
+    });
+    EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
     EXPECT_EQ(stored().size(), 1);
 }
 

@@ -1,6 +1,7 @@
 // The checkout: figures, tender, payments recorded with their printed receipt
 // as one unit, receipt numbers, and the receipt read back from its PDF file.
 #include "config/settings.h"
+#include "core/text_helpers.h"
 #include "core/timing.h"
 #include "reports/pdf_words.h"
 #include "reports/recording_devices.h"
@@ -13,12 +14,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
+#include <array>
 #include <map>
+#include <optional>
 
 using namespace kvtest;
 
@@ -147,14 +151,16 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
                     .contains(QStringLiteral("0000000041")));
     EXPECT_EQ(receiptFiles().size(), 1);
 
-    // CLEAR, then too little: the change goes negative and the sale is recorded all the same.
+    // CLEAR, then too little: the change goes negative and, once the operator
+    // says so, the sale is recorded all the same.
     Tap(Control(window, QStringLiteral("btClearTender")));
     EXPECT_TRUE(box(window, "ebTendered").isEmpty());
     Tap(Control(window, QStringLiteral("btTend5d")));
+    m_presenter->queueAnswer(true);
     Tap(Control(window, QStringLiteral("btPaymentType1")));
     EXPECT_EQ(box(window, "ebChange"), QStringLiteral("-12.00"));
     EXPECT_EQ(transactions().size(), 6);
-    EXPECT_TRUE(m_presenter->records().empty());
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")).size(), 1u);
 }
 
 TEST_F(Checkout, ATypedTotalShowsItsTax)
@@ -326,15 +332,12 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
 
 TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
 {
-    // Goods of an account ticket hold 20 characters; this line's text is longer.
+    // A recorded price holds 10 characters; "12345678.00" is longer.
     kv::SaleLines.add(QStringLiteral("Premium garden compost"), QStringLiteral("Trailer load"),
-                      money("40"));
+                      money("12345678"));
     kv::TfmCheckout window(db(), kv::SaleLines);
     showActive(window);
-    auto& clients = static_cast<QComboBox&>(Control(window, QStringLiteral("cbClientName")));
-    clients.setFocus();
-    QTest::keyClick(&clients, Qt::Key_Down);
-    Tap(Control(window, QStringLiteral("btpaymentType6")));
+    Tap(Control(window, QStringLiteral("btpaymentType2")));
     const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too long"))) << messages[0].toStdString();
@@ -502,6 +505,211 @@ TEST_F(Checkout, ACardReceiptHasNoTenderRows)
     EXPECT_EQ(total.x + 5 * 10 * 4, qRound(unit * 42));
     EXPECT_EQ(job.find(QStringLiteral("VISA")).front().x + 4 * 10 * 4, qRound(unit * 42));
     EXPECT_EQ(job.texts.front().font.face, QStringLiteral("Times New Roman"));
+}
+
+// One sale from the lines the price keys added to what the receipt prints,
+// what is recorded and which receipt number it takes.
+struct SaleCase
+{
+    const char* name;
+    std::vector<std::array<const char*, 3>> lines; // item, price type, price as the key offers it
+    std::optional<QString> typedTotal;             // typed over the sum in TOTAL
+    QStringList tender;                            // coin and note buttons pressed
+    QString client;                                // the account customer picked
+    const char* button;                            // the payment button
+    std::optional<bool> answer;                    // to the question the payment asks
+    QString storedReceiptNo = QStringLiteral("0000000041");
+    QStringList usedBefore; // receipt numbers of sales recorded earlier
+
+    QStringList printed;  // receipt lines, in order; empty: nothing printed
+    QStringList recorded; // Itemtransactions: Price|Paytype|Tax|Item|Pricetype
+    QStringList tickets;  // account Tickets: CLIENTNAME|GOODS|PRICETOPAY
+    QString receiptNo;    // the number the sale took; empty: none
+    QString said;         // part of what the operator was told or asked; empty: nothing
+};
+
+const std::vector<std::array<const char*, 3>> ThreeLines = {
+    {"Compost", "Trailer", "11.00"}, {"Compost", "Small bag", "5.50"}, {"Tip fee", "Car", "0.50"}};
+
+const QString LongClient = QStringLiteral("Southern Districts Landscaping Co"); // 33 characters
+
+const SaleCase SaleCases[] = {
+    {.name = "prices with more than two decimals are rounded as each line is added",
+     .lines = {{"Topsoil", "Bag", "2.675"}, {"Gravel", "Bag", "1.005"}, {"Sand", "Scoop", "0.125"}},
+     .button = "btpaymentType2",
+     .printed = {"Topsoil - Bag 2.68", "Gravel - Bag 1.01", "Sand - Scoop 0.13", "Tax 0.35",
+                 "Total 3.82", "VISA", "Receipt No: 0000000041"},
+     .recorded = {"2.68|VISA|0.25|Topsoil|Bag", "1.01|VISA|0.09|Gravel|Bag",
+                  "0.13|VISA|0.01|Sand|Scoop"},
+     .receiptNo = QStringLiteral("0000000041")},
+    {.name = "a total typed below the lines is recorded as a discount",
+     .lines = ThreeLines,
+     .typedTotal = QStringLiteral("10"),
+     .button = "btpaymentType3",
+     .printed = {"Compost - Trailer 11.00", "Compost - Small bag 5.50", "Tip fee - Car 0.50",
+                 "DISCOUNT - Total -7.00", "Tax 0.91", "Total 10.00", "EFT"},
+     .recorded = {"11.00|EFT|1.00|Compost|Trailer", "5.50|EFT|0.50|Compost|Small bag",
+                  "0.50|EFT|0.05|Tip fee|Car", "-7.00|EFT|-0.64|DISCOUNT|Total"},
+     .receiptNo = QStringLiteral("0000000041")},
+    {.name = "a total typed above the lines is recorded as an adjustment",
+     .lines = ThreeLines,
+     .typedTotal = QStringLiteral("17.50"),
+     .button = "btpaymentType4",
+     .printed = {"Tip fee - Car 0.50", "ADJUSTMENT - Total 0.50", "Tax 1.59", "Total 17.50",
+                 "MCARD"},
+     .recorded = {"11.00|MCARD|1.00|Compost|Trailer", "5.50|MCARD|0.50|Compost|Small bag",
+                  "0.50|MCARD|0.05|Tip fee|Car", "0.50|MCARD|0.04|ADJUSTMENT|Total"},
+     .receiptNo = QStringLiteral("0000000041")},
+    {.name = "an account sale with a discount puts it on a ticket too",
+     .lines = {{"Mulch", "Bag", "11"}, {"Tip fee", "Car", "22"}},
+     .typedTotal = QStringLiteral("30"),
+     .client = QStringLiteral("Green Acres"),
+     .button = "btpaymentType6",
+     .printed = {"Mulch - Bag 11.00", "Tip fee - Car 22.00", "DISCOUNT - Total -3.00", "Tax 2.73",
+                 "Total 30.00", "ACCOUNT"},
+     .recorded = {"11.00|ACCOUNT|1.00|Mulch|Bag", "22.00|ACCOUNT|2.00|Tip fee|Car",
+                  "-3.00|ACCOUNT|-0.27|DISCOUNT|Total"},
+     .tickets = {"Green Acres|Mulch - Bag|11.00", "Green Acres|Tip fee - Car|22.00",
+                 "Green Acres|DISCOUNT - Total|-3.00"},
+     .receiptNo = QStringLiteral("0000000041")},
+    {.name = "a sale without lines is refused",
+     .lines = {},
+     .button = "btpaymentType2",
+     .said = QStringLiteral("There is nothing to pay for")},
+    {.name = "an empty total is refused",
+     .lines = ThreeLines,
+     .typedTotal = QString(),
+     .button = "btpaymentType2",
+     .said = QStringLiteral("The TOTAL is empty.")},
+    {.name = "a total that is not a number is refused",
+     .lines = ThreeLines,
+     .typedTotal = QStringLiteral("abc"),
+     .button = "btpaymentType5",
+     .said = QStringLiteral("The TOTAL \"abc\" is not a number.")},
+    {.name = "too little cash tendered, and the operator says no",
+     .lines = ThreeLines,
+     .tender = {QStringLiteral("btTend5d")},
+     .button = "btPaymentType1",
+     .answer = false,
+     .said = QStringLiteral("The amount tendered (5.00) is less than the total (17.00).")},
+    {.name = "too little cash tendered, and the operator says yes",
+     .lines = ThreeLines,
+     .tender = {QStringLiteral("btTend5d")},
+     .button = "btPaymentType1",
+     .answer = true,
+     .printed = {"Tax 1.55", "Total 17.00", "Tendered 5.00", "Change -12.00", "CASH"},
+     .recorded = {"11.00|CASH|1.00|Compost|Trailer", "5.50|CASH|0.50|Compost|Small bag",
+                  "0.50|CASH|0.05|Tip fee|Car"},
+     .receiptNo = QStringLiteral("0000000041"),
+     .said = QStringLiteral("The amount tendered (5.00) is less than the total (17.00).")},
+    {.name = "account goods longer than a ticket holds are refused",
+     .lines = {{"Green Waste Bag Large", "Standard", "4.40"}},
+     .client = QStringLiteral("Green Acres"),
+     .button = "btpaymentType6",
+     .said = QStringLiteral("The goods \"Green Waste Bag Large - Standard\" has 32 characters; "
+                            "the GOODS of an account ticket holds 20.")},
+    {.name = "an account client name longer than a ticket holds is refused",
+     .lines = ThreeLines,
+     .client = LongClient,
+     .button = "btpaymentType6",
+     .said = QStringLiteral("has 33 characters; the CLIENTNAME of an account ticket holds 25.")},
+    {.name = "a stored receipt number below one already used",
+     .lines = ThreeLines,
+     .button = "btpaymentType2",
+     .storedReceiptNo = QStringLiteral("0000000012"),
+     .usedBefore = {QStringLiteral("0000000040"), QStringLiteral("0000000012")},
+     .printed = {"Total 17.00", "Receipt No: 0000000041"},
+     .recorded = {"11.00|VISA|1.00|Compost|Trailer", "5.50|VISA|0.50|Compost|Small bag",
+                  "0.50|VISA|0.05|Tip fee|Car"},
+     .receiptNo = QStringLiteral("0000000041")},
+};
+
+TEST_F(Checkout, EachSaleAddsUpOnItsReceiptAndInItsRecords)
+{
+    seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {LongClient});
+    for (const SaleCase& c : SaleCases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral(R"(DELETE FROM "Itemtransactions")"));
+        db().execute(QStringLiteral(R"(DELETE FROM "Tickets")"));
+        for (const QString& number : c.usedBefore) {
+            db().execute(
+                QStringLiteral(
+                    R"(INSERT INTO "Itemtransactions" ("Item", "Receiptno") VALUES (?, ?))"),
+                {QStringLiteral("Earlier sale"), number});
+        }
+        for (const QString& file : receiptFiles()) {
+            QFile::remove(file);
+        }
+        kv::Settings.CurrentReceiptNo = c.storedReceiptNo;
+        kv::SaleLines.clear();
+        for (const auto& [item, priceType, price] : c.lines) {
+            kv::SaleLines.add(QLatin1String(item), QLatin1String(priceType), money(price));
+        }
+        const std::size_t saidBefore = m_presenter->records().size();
+
+        kv::TfmCheckout window(db(), kv::SaleLines);
+        showActive(window);
+        if (!c.client.isEmpty()) {
+            auto& clients =
+                static_cast<QComboBox&>(Control(window, QStringLiteral("cbClientName")));
+            clients.setCurrentIndex(clients.findText(c.client));
+            ASSERT_EQ(clients.currentText(), c.client);
+        }
+        if (c.typedTotal) {
+            auto& total = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTotal")));
+            Tap(total);
+            QTest::keyClicks(&total, *c.typedTotal);
+            QTest::keyClick(&total, Qt::Key_Tab);
+        }
+        for (const QString& note : c.tender) {
+            Tap(Control(window, note));
+        }
+        if (c.answer) {
+            m_presenter->queueAnswer(*c.answer);
+        }
+        Tap(Control(window, QLatin1String(c.button)));
+
+        QStringList said;
+        for (std::size_t i = saidBefore; i < m_presenter->records().size(); ++i) {
+            said << m_presenter->records()[i].text;
+        }
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(said.join('\n').contains(c.said)) << said.join('\n').toStdString();
+        }
+
+        const QStringList files = receiptFiles();
+        EXPECT_EQ(files.size(), c.printed.isEmpty() ? 0 : 1);
+        if (!c.printed.isEmpty() && files.size() == 1) {
+            const QStringList lines = PdfLines(ReadPdfWords(files.first()));
+            qsizetype from = 0;
+            for (const QString& line : c.printed) {
+                const qsizetype at = lines.indexOf(line, from);
+                EXPECT_GE(at, from) << line.toStdString() << "\n" << lines.join('\n').toStdString();
+                from = std::max(from, at + 1);
+            }
+        }
+
+        const QStringList rows =
+            stored(QStringLiteral("Itemtransactions"),
+                   {QStringLiteral("Price"), QStringLiteral("Paytype"), QStringLiteral("Tax"),
+                    QStringLiteral("Item"), QStringLiteral("Pricetype")})
+                .mid(c.usedBefore.size());
+        EXPECT_EQ(rows, c.recorded);
+        const QStringList numbers =
+            stored(QStringLiteral("Itemtransactions"), {QStringLiteral("Receiptno")})
+                .mid(c.usedBefore.size());
+        EXPECT_EQ(numbers, QStringList(c.recorded.size(), c.receiptNo));
+        EXPECT_EQ(stored(QStringLiteral("Tickets"),
+                         {QStringLiteral("CLIENTNAME"), QStringLiteral("GOODS"),
+                          QStringLiteral("PRICETOPAY")}),
+                  c.tickets);
+        // The stored number moves on only past a number a recorded sale took.
+        EXPECT_EQ(kv::Settings.CurrentReceiptNo, c.receiptNo.isEmpty()
+                                                     ? c.storedReceiptNo
+                                                     : kv::IncrementNumberText(c.receiptNo, 1));
+    }
 }
 
 } // namespace

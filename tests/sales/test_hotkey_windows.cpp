@@ -12,6 +12,7 @@
 #include "ui/screen_scale.h"
 
 #include <QColorDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -260,7 +261,7 @@ TEST_F(HotkeyWindows, SalesWindowShowsTheCategoryOnColouredKeys)
         EXPECT_EQ(window.keys().key(key).color(), color) << key;
     }
     // Keys step down the rows and across three columns at the scaled sizes.
-    const double s = kv::ScreenScale;
+    const double s = window.keys().scale();
     EXPECT_EQ(window.keys().key(1).geometry(), QRect(1, 1, qRound(s * 211), qRound(s * 40)));
     EXPECT_EQ(window.keys().key(5).pos(), QPoint(qRound(s * 212), 1 + qRound(s * 40)));
     EXPECT_EQ(window.keys().key(9).pos().x(), qRound(s * 423));
@@ -308,20 +309,169 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     EXPECT_EQ(kv::SaleLines.at(0).PriceType, QStringLiteral("Trailer"));
     EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), QStringLiteral("12.50"));
 
-    OnNextModal(QStringLiteral("fmSelectprice"),
-                [](QWidget& prices) { Tap(Control(prices, QStringLiteral("btPrice2"))); });
-    Tap(window.keys().itemLabel(1));
-    // A stored price that is not a number is offered at 0; Cancel adds nothing.
+    // A label of the key opens the prices as well; Return takes the price
+    // that has the focus.
     OnNextModal(QStringLiteral("fmSelectprice"), [](QWidget& prices) {
-        EXPECT_EQ(Control(prices, QStringLiteral("btPrice1")).property("text").toString(),
-                  QStringLiteral("Car  $0.00"));
+        QWidget& small = Control(prices, QStringLiteral("btPrice1"));
+        small.setFocus();
+        QTest::keyClick(&small, Qt::Key_Return);
+    });
+    Tap(window.keys().itemLabel(1));
+    ASSERT_EQ(kv::SaleLines.usedCount(), 2);
+    EXPECT_EQ(kv::SaleLines.at(1).PriceType, QStringLiteral("Small bag"));
+    EXPECT_EQ(kv::SaleLines.at(1).Price.toText(), QStringLiteral("5.50"));
+    EXPECT_TRUE(m_presenter->records().empty());
+}
+
+TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
+{
+    seedItem(QStringLiteral("Blue metal"), {{QStringLiteral("Scoop"), QStringLiteral("1,50")},
+                                            {QString(), QString()},
+                                            {QStringLiteral("Bag"), QString()},
+                                            {QStringLiteral("Tonne"), QStringLiteral("abc")},
+                                            {QStringLiteral("Trailer"), QStringLiteral("1.005")}});
+    seedKey(1, 1, QStringLiteral("Blue metal"), QStringLiteral("255"));
+    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    window.show();
+
+    struct Case
+    {
+        int button;
+        QString caption;
+        QString said; // empty: the price is added and the window closes
+        QString added;
+    };
+    const Case cases[] = {
+        {1,
+         QStringLiteral("Scoop  (no valid price)"),
+         QStringLiteral("The price \"1,50\" of Blue metal - Scoop is not a number"),
+         {}},
+        {2, QString(), QStringLiteral("Blue metal has no price 2."), {}},
+        {3,
+         QStringLiteral("Bag  (no valid price)"),
+         QStringLiteral("Blue metal - Bag has no price"),
+         {}},
+        {4,
+         QStringLiteral("Tonne  (no valid price)"),
+         QStringLiteral("The price \"abc\" of Blue metal - Tonne is not a number"),
+         {}},
+        {5, QStringLiteral("Trailer  $1.01"), {}, QStringLiteral("1.01")}};
+    for (const Case& c : cases) {
+        const std::size_t saidBefore = m_presenter->records().size();
+        bool stayedOpen = false;
+        OnNextModal(QStringLiteral("fmSelectprice"), [&](QWidget& prices) {
+            QWidget& button = Control(prices, QStringLiteral("btPrice%1").arg(c.button));
+            EXPECT_EQ(button.property("text").toString(), c.caption) << c.button;
+            Tap(button);
+            stayedOpen = prices.isVisible();
+            if (stayedOpen) {
+                Tap(Control(prices, QStringLiteral("xpButton1")));
+            }
+        });
+        Tap(window.keys().key(1));
+        const std::vector<ScriptedPresenter::Record>& records = m_presenter->records();
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(records.size(), saidBefore) << c.button;
+            EXPECT_FALSE(stayedOpen) << c.button;
+            ASSERT_EQ(kv::SaleLines.usedCount(), 1) << c.button;
+            EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), c.added);
+        } else {
+            ASSERT_EQ(records.size(), saidBefore + 1) << c.button;
+            EXPECT_TRUE(records.back().text.startsWith(c.said))
+                << records.back().text.toStdString();
+            EXPECT_TRUE(stayedOpen) << c.button;
+            EXPECT_EQ(kv::SaleLines.usedCount(), 0) << c.button;
+        }
+    }
+}
+
+TEST_F(HotkeyWindows, CaptionsShowAnAmpersandAndNamesStayReadableOnDarkKeys)
+{
+    kv::Settings.HotkeyCaption[3] = QStringLiteral("Ice & Fuel");
+    seedItem(QStringLiteral("Nuts & Bolts"), {{QStringLiteral("Box & Lid"), QStringLiteral("2")}});
+    // Navy, black, dark green, yellow and white keys.
+    const std::pair<int, QString> colours[] = {{1, QStringLiteral("8388608")},
+                                               {2, QStringLiteral("0")},
+                                               {3, QStringLiteral("25600")},
+                                               {4, QStringLiteral("65535")},
+                                               {5, QStringLiteral("16777215")}};
+    for (const auto& [key, colour] : colours) {
+        seedKey(key, 1, QStringLiteral("Nuts & Bolts"), colour);
+    }
+    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    window.show();
+    // The colour a label draws its text with.
+    const auto textOf = [&](int key) {
+        const QLabel& label = window.keys().itemLabel(key);
+        return label.palette().color(label.foregroundRole());
+    };
+    for (const auto& [key, colour] : colours) {
+        EXPECT_GE(kv::ContrastRatio(textOf(key), window.keys().key(key).color()), 4.5) << key;
+    }
+    EXPECT_EQ(textOf(1), QColor(Qt::white));
+    EXPECT_EQ(textOf(4), QColor(Qt::black));
+
+    // Shown as written, with no shortcut taken from the "&".
+    const auto shows = [](QWidget& button, const QString& text) {
+        const QString caption = button.property("text").toString();
+        EXPECT_TRUE(QKeySequence::mnemonic(caption).isEmpty()) << caption.toStdString();
+        EXPECT_EQ(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")), text);
+    };
+    shows(Control(window, QStringLiteral("bt3")), QStringLiteral("Ice & Fuel"));
+    Tap(Control(window, QStringLiteral("bt3")));
+    EXPECT_EQ(window.currentCategory(), 3);
+    OnNextModal(QStringLiteral("fmSelectprice"), [&](QWidget& prices) {
+        shows(Control(prices, QStringLiteral("btPrice1")), QStringLiteral("Box & Lid  $2.00"));
         Tap(Control(prices, QStringLiteral("xpButton1")));
     });
-    Tap(window.keys().key(2));
-    ASSERT_EQ(kv::SaleLines.usedCount(), 2);
-    EXPECT_EQ(kv::SaleLines.at(1).Item, QStringLiteral("Compost"));
-    EXPECT_TRUE(kv::SaleLines.at(1).PriceType.isEmpty());
-    EXPECT_EQ(kv::SaleLines.at(1).Price.toText(), QStringLiteral("0.00"));
+    Tap(Control(window, QStringLiteral("bt1")));
+    Tap(window.keys().key(1));
+
+    kv::TfmAssignHotkeys assign(db());
+    assign.show();
+    shows(Control(assign, QStringLiteral("bt3")), QStringLiteral("Ice & Fuel"));
+    Tap(Control(assign, QStringLiteral("bt3")));
+    EXPECT_EQ(assign.windowTitle(), QStringLiteral("HOTKEYS - Ice & Fuel"));
+}
+
+TEST_F(HotkeyWindows, AssigningAnItemTooLongForAnAccountTicketWarns)
+{
+    seedItem(QStringLiteral("Green Waste Bag Large"),
+             {{QStringLiteral("Standard"), QStringLiteral("4.40")},
+              {QStringLiteral("Each"), QStringLiteral("4.40")}});
+    kv::TfmAssignHotkeys window(db());
+    window.show();
+    struct Case
+    {
+        int key;
+        QString item;
+        QStringList warned;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("Mulch"), {}},
+        {2,
+         QStringLiteral("Green Waste Bag Large"),
+         {QStringLiteral("The goods \"Green Waste Bag Large - Standard\" has 32 characters; the "
+                         "GOODS of an account ticket holds 20.\nThe goods \"Green Waste Bag "
+                         "Large - Each\" has 28 characters; the GOODS of an account ticket holds "
+                         "20.\nThese prices cannot be sold to an account customer; shorten the "
+                         "item name or the price description.")}}};
+    for (const Case& c : cases) {
+        const std::size_t before = m_presenter->records().size();
+        OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
+            OnNextModal(QStringLiteral("ColorDialog1"),
+                        [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+            PickItem(picker, c.item);
+        });
+        Tap(window.keys().key(c.key));
+        // The key is assigned all the same: the item still sells for cash.
+        EXPECT_EQ(cell(c.key, QStringLiteral("SET1")), c.item);
+        QStringList said;
+        for (std::size_t i = before; i < m_presenter->records().size(); ++i) {
+            said << m_presenter->records()[i].text;
+        }
+        EXPECT_EQ(said, c.warned) << c.key;
+    }
 }
 
 TEST_F(HotkeyWindows, AFullSaleIgnoresTheHundredAndFirstChoice)
