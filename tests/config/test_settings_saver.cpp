@@ -28,7 +28,10 @@ TEST(SettingsSaver, AStoreThatCannotBeWrittenLeavesTheRunningSettingsAlone)
     edits.Units = QStringLiteral("Lbs");
     const SaveOutcome outcome = SaveSettingsEdits(edits, store, record);
     EXPECT_EQ(outcome.status, SaveOutcome::Status::StoreFailed);
-    EXPECT_EQ(outcome.message, QStringLiteral("Unable to write to system registry"));
+    // The system's reason follows the file's name.
+    EXPECT_EQ(outcome.message,
+              QStringLiteral("Unable to write to system registry\n%1: Is a directory")
+                  .arg(QDir::toNativeSeparators(path)));
     EXPECT_TRUE(record.OwnerName.isEmpty());
     EXPECT_EQ(record.Units, QStringLiteral("Kg"));
 }
