@@ -28,7 +28,7 @@ else
     else
         data=${XDG_DATA_HOME:-$HOME/.local/share}/Kelvamoran/pgdata
     fi
-    # Where the program keeps its settings (see "Settings" in the README).
+    # Where the program keeps its settings (see "Settings" in docs/installer-guide.md).
     settings=${KELVAMORAN_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/Kelvamoran/settings.json}
     bash "$here/pgcluster.sh" site "$data" "$port" "$settings"
 fi
