@@ -192,7 +192,11 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
         report.tableCreated = tableColumns(database, schema, report.table).empty();
         if (report.tableCreated) {
             database.execute(QStringLiteral("CREATE TABLE %1 ()").arg(table));
-            database.execute(QStringLiteral("ALTER TABLE %1 OWNER TO postgres;").arg(table));
+            // A site whose role owns only its database keeps what it restores.
+            if (MayGiveOwnershipTo(database, TableOwnerRole)) {
+                database.execute(QStringLiteral("ALTER TABLE %1 OWNER TO %2;")
+                                     .arg(table, QuoteIdentifier(TableOwnerRole)));
+            }
         } else {
             database.execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
         }

@@ -10,6 +10,7 @@
 #include "db/ticket_number_lock.h"
 #include "support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -328,6 +329,34 @@ TEST_F(BackupSafety, FilesFromEditorsAndOtherTypesRestoreTheirValues)
         EXPECT_EQ(columns(table), expectedColumns);
         EXPECT_EQ(rows(table), expectedRows);
     }
+}
+
+// A site whose program role owns only its database (no superuser) restores a
+// table that is missing, and keeps owning it.
+TEST_F(BackupSafety, ARoleWithoutSuperuserRestoresAMissingTableAndOwnsIt)
+{
+    const QString role = QStringLiteral("kvt_owner_%1").arg(QCoreApplication::applicationPid());
+    sql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'restorer'").arg(QuoteIdentifier(role)));
+    sql(QStringLiteral("ALTER DATABASE %1 OWNER TO %2")
+            .arg(QuoteIdentifier(databaseName()), QuoteIdentifier(role)));
+    backup();
+    QFile::rename(backupPath(QStringLiteral("Clients")), backupPath(QStringLiteral("Depots")));
+    {
+        ConnectionParameters parameters = server().parameters(databaseName());
+        parameters.userName = role;
+        parameters.password = QStringLiteral("restorer");
+        Database owner(QStringLiteral("siteOwner"));
+        owner.open(parameters);
+        const RestoreReport report =
+            RestoreTableFromFile(owner, backupPath(QStringLiteral("Depots")));
+        EXPECT_TRUE(report.tableCreated);
+    }
+    EXPECT_EQ(rows(QStringLiteral("Depots")), rows(QStringLiteral("Clients")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT tableowner FROM pg_catalog.pg_tables "
+                                    "WHERE tablename = 'Depots'")),
+              role);
+    sql(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(QuoteIdentifier(role)));
+    sql(QStringLiteral("DROP ROLE %1").arg(QuoteIdentifier(role)));
 }
 
 } // namespace
