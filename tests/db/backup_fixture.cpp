@@ -1,7 +1,9 @@
 #include "backup_fixture.h"
 
+#include "core/errors.h"
 #include "db/quote_identifier.h"
 #include "db/schema.h"
+#include "db/table_restore.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,3 +136,19 @@ void BackupFixture::writeFile(const QString& path, const QByteArray& bytes) cons
 }
 
 } // namespace kvtest
+
+kv::BackupReport BackupFixture::backup(const kv::ProgressCallback& progress)
+{
+    return kv::BackupTablesToFolder(db(), m_folder.path(), 11, progress);
+}
+
+QString BackupFixture::failedRestore(const QString& path)
+{
+    try {
+        kv::RestoreTableFromFile(db(), path);
+    } catch (const kv::Error& error) {
+        return error.message();
+    }
+    ADD_FAILURE() << "the restore of " << path.toStdString() << " succeeded";
+    return {};
+}

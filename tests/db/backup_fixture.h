@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/table_backup.h"
 #include "support/db_fixture.h"
 
 #include <QByteArray>
@@ -26,6 +27,10 @@ protected:
     // Column name and type of each column, in order.
     QStringList columns(const QString& table);
     QString backupPath(const QString& table) const;
+    // Every table into the test's folder, as the program backs up.
+    kv::BackupReport backup(const kv::ProgressCallback& progress = {});
+    // What a restore that must fail said (a restore that works fails the test).
+    QString failedRestore(const QString& path);
     QByteArray readFile(const QString& path) const;
     void writeFile(const QString& path, const QByteArray& bytes) const;
 

@@ -25,22 +25,6 @@ namespace {
 class BackupSafety : public kvtest::BackupFixture
 {
 protected:
-    BackupReport backup(const ProgressCallback& progress = {})
-    {
-        return BackupTablesToFolder(db(), m_folder.path(), 11, progress);
-    }
-
-    QString failedRestore(const QString& path)
-    {
-        try {
-            RestoreTableFromFile(db(), path);
-        } catch (const Error& error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "the restore of " << path.toStdString() << " succeeded";
-        return {};
-    }
-
     QString scalar(const QString& statement)
     {
         SqlQuery query(db().connectionName(), QStringLiteral("scalar"));

@@ -13,26 +13,7 @@ using namespace kv;
 
 namespace {
 
-class TableBackup : public kvtest::BackupFixture
-{
-protected:
-    BackupReport backup(const ProgressCallback& progress = {})
-    {
-        return BackupTablesToFolder(db(), m_folder.path(), 11, progress);
-    }
-
-    // What a restore that must fail said.
-    QString failedRestore(const QString& path)
-    {
-        try {
-            RestoreTableFromFile(db(), path);
-        } catch (const Error& error) {
-            return error.message();
-        }
-        ADD_FAILURE() << "the restore of " << path.toStdString() << " succeeded";
-        return {};
-    }
-};
+using TableBackup = kvtest::BackupFixture;
 
 TEST_F(TableBackup, EveryTableComesBackWithIdenticalRows)
 {
