@@ -135,8 +135,6 @@ void BackupFixture::writeFile(const QString& path, const QByteArray& bytes) cons
     file.write(bytes);
 }
 
-} // namespace kvtest
-
 kv::BackupReport BackupFixture::backup(const kv::ProgressCallback& progress)
 {
     return kv::BackupTablesToFolder(db(), m_folder.path(), 11, progress);
@@ -152,3 +150,5 @@ QString BackupFixture::failedRestore(const QString& path)
     ADD_FAILURE() << "the restore of " << path.toStdString() << " succeeded";
     return {};
 }
+
+} // namespace kvtest
