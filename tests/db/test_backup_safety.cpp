@@ -323,6 +323,7 @@ TEST_F(BackupSafety, ARoleWithoutSuperuserRestoresAMissingTableAndOwnsIt)
     sql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'restorer'").arg(QuoteIdentifier(role)));
     sql(QStringLiteral("ALTER DATABASE %1 OWNER TO %2")
             .arg(QuoteIdentifier(databaseName()), QuoteIdentifier(role)));
+    emptyTextNulls();
     backup();
     QFile::rename(backupPath(QStringLiteral("Clients")), backupPath(QStringLiteral("Depots")));
     {

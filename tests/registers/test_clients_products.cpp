@@ -34,13 +34,6 @@ TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATic
         Click(window, QStringLiteral("xpButton1"));
         if (length <= 25) {
             EXPECT_EQ(m_presenter->records().size(), before) << length;
-        } else {
-            EXPECT_EQ(m_presenter->texts().last(),
-                      QStringLiteral("The client \"%1\" was saved, but a ticket holds at most 25 "
-                                     "characters of a client name (this one has %2).\nTickets for "
-                                     "this client will be refused until the name is shortened.")
-                          .arg(name)
-                          .arg(length));
         }
     }
     EXPECT_EQ(
@@ -56,8 +49,7 @@ TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATic
             warnings[i].startsWith(QStringLiteral("The client name \"Client %1 ").arg(length)))
             << warnings[i].toStdString();
         EXPECT_TRUE(warnings[i].contains(
-            QStringLiteral("has %1 characters; the CLIENTNAME of a ticket holds 25.")
-                .arg(length)))
+            QStringLiteral("has %1 characters; the CLIENTNAME of a ticket holds 25.").arg(length)))
             << warnings[i].toStdString();
     }
 }

@@ -441,6 +441,7 @@ TEST_F(TicketOperator, TicketingFromTheMainWindow)
 
 TEST_F(TicketOperator, NoTicketIsStoredWithoutAVehicle)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     const QString refusal = QStringLiteral("No vehicle: enter its registration and press Enter "
@@ -476,6 +477,7 @@ TEST_F(TicketOperator, NoTicketIsStoredWithoutAVehicle)
 
 TEST_F(TicketOperator, TextLongerThanItsTicketColumnIsRefusedNamingFieldAndLimit)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     const QStringList truckColumns{"REGO", "TARE", "CLIENTNAME", "ACCOUNT"};
     seed(QStringLiteral("Trucks"), truckColumns,
          {"NRC1", "14200", "NORTHERN REGIONAL COUNCIL WASTE", "NR01"});
@@ -523,6 +525,7 @@ TEST_F(TicketOperator, TextLongerThanItsTicketColumnIsRefusedNamingFieldAndLimit
 
 TEST_F(TicketOperator, TypedTicketNumbersAreSixDigitsAndLeaveTheProposalInOrder)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     TfmTicket window(db());
     showAndActivate(window);
     struct Case
@@ -578,6 +581,7 @@ TEST(TypedTicketNumbers, PaddedToSixDigitsOrRefused)
 
 TEST_F(TicketOperator, ReprintOnlyOfACompleteTicketAndAMissingNumberIsNamed)
 {
+    Settings.PricingMode.clear(); // weights only: no price is asked for
     seedTicket(QStringLiteral("000001"), QStringLiteral("ABC12"), QStringLiteral("I"), "9500");
     TicketStore store(db());
     TicketForm complete = SampleForm();

@@ -105,6 +105,12 @@ TEST_F(TicketScreen, TicketWindowKeepsEveryControlOnTheScreenAndInPlaceThroughAW
          [&] {
              m_presenter->queueAnswer(false); // CYCLE WEIGH?
              lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
+             // The goods as the operator picks them, so the ticket has its price.
+             QComboBox& goods = combo(window, "cbProduct");
+             const int index = goods.findText(QStringLiteral("Clean Fill"));
+             ASSERT_GE(index, 0);
+             goods.setCurrentIndex(index);
+             emit goods.activated(index);
              showAndActivate(window);
              saveScreenshot(window, QStringLiteral("ticket_window_1280x1024_during"));
          },
