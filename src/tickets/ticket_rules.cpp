@@ -3,7 +3,7 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "core/text_helpers.h"
-#include "db/schema.h"
+#include "registers/column_width.h"
 #include "ticket_form.h"
 #include "ticket_kinds.h"
 
@@ -19,22 +19,9 @@ namespace {
 
 const QString PricePerTonne = QStringLiteral("PricePerTonne");
 
-// How many characters a column of Tickets holds, as the schema creates it.
 int ticketColumnWidth(const QString& column)
 {
-    for (const TableDefinition& table : SchemaTables()) {
-        if (table.name != QLatin1String("Tickets")) {
-            continue;
-        }
-        for (const ColumnDefinition& definition : table.columns) {
-            if (definition.name == column) {
-                return definition.type.section(QLatin1Char('('), 1)
-                    .section(QLatin1Char(')'), 0, 0)
-                    .toInt();
-            }
-        }
-    }
-    return 0;
+    return ColumnWidth(QStringLiteral("Tickets"), column);
 }
 
 std::optional<double> amountOf(const QString& text)

@@ -94,6 +94,14 @@ QLineEdit* makeWeightBox(const QString& name, QWidget* parent)
     return box;
 }
 
+// A weight typed by hand is digits: anything else could not be weighed with.
+QLineEdit* makeTypedWeightBox(const QString& name, QWidget* parent)
+{
+    QLineEdit* box = MakeRegisterBox(name, 0, parent);
+    box->setValidator(new WeightEntryValidator(box));
+    return box;
+}
+
 QString pricePerTicketText()
 {
     const std::optional<double> price = NumberFromText(Settings.PricePerTicket);
@@ -137,8 +145,8 @@ void TfmTicket::buildControls()
     m_ebDate->setReadOnly(true);
     m_ebTime = makeBox(QStringLiteral("ebTime"), 0, this);
     m_ebTime->setReadOnly(true);
-    m_ebGross = makeWeightBox(QStringLiteral("ebGross"), this);
-    m_ebTare = makeWeightBox(QStringLiteral("ebTare"), this);
+    m_ebGross = makeTypedWeightBox(QStringLiteral("ebGross"), this);
+    m_ebTare = makeTypedWeightBox(QStringLiteral("ebTare"), this);
     m_ebNet = makeWeightBox(QStringLiteral("ebNet"), this);
     QFont weights = m_ebGross->font();
     weights.setPointSize(weights.pointSize() * 2);
@@ -324,10 +332,6 @@ void TfmTicket::FormCreate()
     m_ebTime->setText(TimeBoxText(now));
     reported([this] { GetNextTicketNo(); });
     m_ckManualWeighing->setChecked(false);
-    // A weight typed by hand is digits: anything else could not be weighed with.
-    for (QLineEdit* box : {m_ebGross, m_ebTare}) {
-        box->setValidator(new WeightEntryValidator(box));
-    }
     m_ebPriceToPay->setText(Settings.PricingMode == QLatin1String("PricePerTicket")
                                 ? pricePerTicketText()
                                 : Settings.CurrencySymbol + QStringLiteral("0.00"));

@@ -7,10 +7,10 @@ for its password in clear text, refusing SSL, and refuses whatever it gets.
 Prints the port it listens on (127.0.0.1), then serves until it is killed.
 Every password received is appended to RECEIVED_FILE, one per line.
 """
-import socket
 import struct
 import sys
-import threading
+
+from local_listener import serve_forever
 
 SSL_REQUEST = 80877103
 GSSENC_REQUEST = 80877104
@@ -56,14 +56,7 @@ def serve(conn, received):
 def main():
     received = sys.argv[1]
     open(received, "a").close()
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    print(listener.getsockname()[1], flush=True)
-    while True:
-        conn, _ = listener.accept()
-        threading.Thread(target=serve, args=(conn, received), daemon=True).start()
+    serve_forever(serve, received)
 
 
 if __name__ == "__main__":

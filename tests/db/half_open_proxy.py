@@ -13,6 +13,8 @@ import struct
 import sys
 import threading
 
+from local_listener import serve_forever
+
 
 def reset(conn):
     conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -64,14 +66,7 @@ def relay(client, server_port):
 
 def main():
     server_port = int(sys.argv[1])
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
-    listener.listen(16)
-    print(listener.getsockname()[1], flush=True)
-    while True:
-        conn, _ = listener.accept()
-        threading.Thread(target=relay, args=(conn, server_port), daemon=True).start()
+    serve_forever(relay, server_port)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,9 @@ public:
     {
         const QString path = QDir(qEnvironmentVariable("KELVAMORAN_SOURCE_DIR"))
                                  .filePath(QStringLiteral("tests/") + script);
-        m_process.start(QStringLiteral("python3"), QStringList{path} + arguments);
+        // -B: the scripts' shared module leaves no compiled copy in the source tree.
+        m_process.start(QStringLiteral("python3"),
+                        QStringList{QStringLiteral("-B"), path} + arguments);
         if (m_process.waitForStarted(30000) && m_process.waitForReadyRead(30000)) {
             m_port = m_process.readLine().trimmed().toInt();
         }
