@@ -5,6 +5,7 @@
 #include "console_presenter.h"
 #include "db/database.h"
 #include "db/database_setup.h"
+#include "setup/interactive_connect.h"
 #include "ui/presenter.h"
 
 namespace kv {
@@ -15,9 +16,7 @@ std::unique_ptr<Database> OpenCommandLineSession(const QStringList& arguments)
     std::unique_ptr<SettingsStore> store = OpenSettingsStore();
     Settings = LoadSettings(*store).settings;
     auto database = std::make_unique<Database>();
-    ConnectOptions options;
-    options.arguments = arguments;
-    if (!SetupDatabases(*database, nullptr, options)) {
+    if (!SetupDatabases(*database, PresenterConnectOptions(arguments))) {
         return nullptr;
     }
     return database;

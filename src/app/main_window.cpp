@@ -1,16 +1,14 @@
 #include "main_window.h"
 
 #include "application.h"
+#include "backup/backup_dialogs.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
-#include "config/settings_window.h"
 #include "console_presenter.h"
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/query_builders.h"
-#include "db/table_backup.h"
-#include "db/table_restore.h"
 #include "help_window.h"
 #include "registers/clients_window.h"
 #include "registers/products_window.h"
@@ -22,6 +20,8 @@
 #include "sales/sale_lines.h"
 #include "scale/scale_input.h"
 #include "scale/serial_port.h"
+#include "setup/interactive_connect.h"
+#include "setup/settings_window.h"
 #include "tickets/ticket_database_window.h"
 #include "tickets/ticket_window.h"
 #include "ui/colors.h"
@@ -182,11 +182,11 @@ bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
 
 bool TfmMain::SetupDatabases()
 {
-    ConnectOptions options = InteractiveConnectOptions();
+    ConnectOptions options = InteractiveConnectOptions(this);
     if (UnattendedStart()) {
         options.showConnectionWindow = nullptr; // nobody is there to fill it in
     }
-    return kv::SetupDatabases(*m_database, this, options);
+    return kv::SetupDatabases(*m_database, options);
 }
 
 void TfmMain::FormActivate()

@@ -1,27 +1,13 @@
 #include "connect_database.h"
 
-#include "config/database_settings_window.h"
 #include "config/settings.h"
 #include "core/errors.h"
 #include "db_error.h"
 #include "fallback_guard.h"
-#include "ui/presenter.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 namespace kv {
-
-ConnectOptions InteractiveConnectOptions()
-{
-    ConnectOptions options;
-    options.arguments = QCoreApplication::arguments();
-    options.showConnectionWindow = [](QWidget* owner) {
-        TfmSQLDatabaseSettings window(owner);
-        window.exec();
-    };
-    return options;
-}
 
 QString ServerFromArguments(const QStringList& arguments, const QString& current)
 {
@@ -89,7 +75,7 @@ QString DatabaseAdviceText()
         .join(QLatin1Char('\n'));
 }
 
-QString ConnectDatabase(Database& connection, QWidget* owner, const QString& databaseName,
+QString ConnectDatabase(Database& connection, const QString& databaseName,
                         const ConnectOptions& options)
 {
     Settings.SQLConnection = ServerFromArguments(options.arguments, Settings.SQLConnection);
@@ -117,9 +103,13 @@ QString ConnectDatabase(Database& connection, QWidget* owner, const QString& dat
                                     "would have received them in clear text, or did not answer.")
                                     .arg(Settings.SQLConnection, Settings.SQLPort);
     }
-    CurrentPresenter().showError(DatabaseAdviceText());
+    if (options.showError) {
+        options.showError(DatabaseAdviceText());
+    } else {
+        qWarning().noquote() << DatabaseAdviceText();
+    }
     if (options.showConnectionWindow) {
-        options.showConnectionWindow(owner);
+        options.showConnectionWindow();
     }
     return QStringLiteral("Fail");
 }

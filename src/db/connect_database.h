@@ -7,25 +7,24 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
-
 namespace kv {
 
 struct SettingsRecord;
 
-// How a start reaches the server beyond the settings.
+// How a start reaches the server beyond the settings, and whom it tells when
+// it cannot. An unset callback's text goes to the log.
 struct ConnectOptions
 {
     // The program's command line, the program itself first.
     QStringList arguments;
-    // Shows the connection window after every attempt failed; unset: not shown
+    // Told the advice after every attempt failed.
+    std::function<void(const QString& advice)> showError;
+    // Told a problem that does not stop the start.
+    std::function<void(const QString& message)> showMessage;
+    // Shows the connection window after the advice; unset: not shown
     // (an unattended start has nobody to fill it in).
-    std::function<void(QWidget* owner)> showConnectionWindow;
+    std::function<void()> showConnectionWindow;
 };
-
-// The options of an interactive start: the real command line and the
-// connection window, modal.
-ConnectOptions InteractiveConnectOptions();
 
 // The server an "IP" argument selects: characters 3 to 20 of the last of the
 // first three arguments that contains "IP"; current when none does.
@@ -45,7 +44,7 @@ QString DatabaseAdviceText();
 // "Fail". A fallback is only tried where its password cannot travel in clear
 // text (GuardedFallback). An "IP" argument changes Settings.SQLConnection for
 // this run only.
-QString ConnectDatabase(Database& connection, QWidget* owner, const QString& databaseName,
+QString ConnectDatabase(Database& connection, const QString& databaseName,
                         const ConnectOptions& options);
 
 } // namespace kv

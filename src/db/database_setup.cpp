@@ -7,7 +7,6 @@
 #include "query_builders.h"
 #include "quote_identifier.h"
 #include "schema.h"
-#include "ui/presenter.h"
 
 #include <QtGlobal>
 
@@ -33,21 +32,26 @@ void logIndexFailures(const SchemaChanges& changes)
     }
 }
 
-void storeDatabaseName()
+void storeDatabaseName(const ConnectOptions& options)
 {
     const std::unique_ptr<SettingsStore> store = OpenSettingsStore();
     store->createKey(SettingsKey);
     store->writeText(SettingsKey, QStringLiteral("SQLDatabaseName"), ProgramDatabaseName);
     if (!store->commit()) {
-        ShowMessageBox(QStringLiteral("Unable to write to system registry"));
+        const QString message = QStringLiteral("Unable to write to system registry");
+        if (options.showMessage) {
+            options.showMessage(message);
+        } else {
+            qWarning().noquote() << message;
+        }
     }
 }
 
 } // namespace
 
-bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& options)
+bool SetupDatabases(Database& database, const ConnectOptions& options)
 {
-    if (ConnectDatabase(database, owner, ProgramDatabaseName, options) == QLatin1String("Fail")) {
+    if (ConnectDatabase(database, ProgramDatabaseName, options) == QLatin1String("Fail")) {
         return false;
     }
 
@@ -80,7 +84,7 @@ bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& op
         database.open(parameters);
     }
     logIndexFailures(CreateMissingSchema(database));
-    storeDatabaseName();
+    storeDatabaseName(options);
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include "connect_database.h"
 
-class QWidget;
-
 namespace kv {
 
 class Database;
@@ -18,6 +16,6 @@ inline const QString ProgramDatabaseName = QStringLiteral("Kelvamoran");
 // "Kelvamoran". A database already in place only gets the indexes it lacks.
 // False when no connection could be made (the program must end); errors of
 // the creation are thrown.
-bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& options);
+bool SetupDatabases(Database& database, const ConnectOptions& options);
 
 } // namespace kv

@@ -5,7 +5,6 @@
 #include "quote_identifier.h"
 #include "sql_query.h"
 
-#include <QComboBox>
 #include <algorithm>
 
 namespace kv {
@@ -187,14 +186,6 @@ QStringList ComboValuesFromQuery(SqlQuery& query, const QString& table, const QS
         }
     }
     return items;
-}
-
-void FillComboFromQuery(QComboBox& combo, SqlQuery& query, const QString& table,
-                        const QString& column, const QString& filterColumn,
-                        const QString& filterPattern)
-{
-    combo.clear();
-    combo.addItems(ComboValuesFromQuery(query, table, column, filterColumn, filterPattern));
 }
 
 QString HighestInRange(SqlQuery& query, const QString& table, const QString& column,

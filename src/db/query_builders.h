@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
-
 namespace kv {
 
 class SqlQuery;
@@ -32,11 +30,6 @@ void BuildKeyRangeQuery(SqlQuery& query, const QString& table, const QString& ke
 // filterPattern count.
 QStringList ComboValuesFromQuery(SqlQuery& query, const QString& table, const QString& column,
                                  const QString& filterColumn, const QString& filterPattern);
-
-// Replaces the combo box's items with ComboValuesFromQuery.
-void FillComboFromQuery(QComboBox& combo, SqlQuery& query, const QString& table,
-                        const QString& column, const QString& filterColumn,
-                        const QString& filterPattern);
 
 // The value that the last row of BuildRangeQuery(query, table, column, low,
 // high, "", "") would hold in column, read as a single row; empty when no row

@@ -3,7 +3,8 @@
 #include "core/errors.h"
 #include "core/storable_text.h"
 #include "sql_query.h"
-#include "ui/presenter.h"
+
+#include <QDebug>
 
 namespace kv {
 
@@ -87,7 +88,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (value.typeId() == QMetaType::QString) {
         const QString reason = UnstorableTextReason(value.toString());
         if (!reason.isEmpty()) {
-            ShowMessageBox(UnstorableTextMessage(
+            reportRefusal(UnstorableTextMessage(
                 m_query.displayLabel(m_query.fieldName(fieldOfColumn(index.column()))), reason));
             return false;
         }
@@ -95,12 +96,25 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     try {
         m_query.updateCell(index.row(), fieldOfColumn(index.column()), value);
     } catch (const std::exception& error) {
-        // The grid's edit ends here, so the refusal is shown the way any
-        // escaped error is: in the message window.
-        ShowMessageBox(ExceptionText(error));
+        // The grid's edit ends here, so the error goes no further than the reporter.
+        reportRefusal(ExceptionText(error));
         return false;
     }
     return true;
+}
+
+void QueryModel::setRefusalReporter(std::function<void(const QString& message)> reporter)
+{
+    m_reportRefusal = std::move(reporter);
+}
+
+void QueryModel::reportRefusal(const QString& message) const
+{
+    if (m_reportRefusal) {
+        m_reportRefusal(message);
+    } else {
+        qWarning().noquote() << message;
+    }
 }
 
 void QueryModel::beginReset()

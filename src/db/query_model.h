@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <vector>
 
 namespace kv {
@@ -9,8 +10,8 @@ class SqlQuery;
 
 // The rows of a shared query for grids: one column per visible field, titled
 // by its display label. Editing a cell writes it to the database at once; a
-// value the server refuses is reported to the operator and the cell goes back
-// to what the database holds.
+// value the server refuses is told to the refusal reporter and the cell goes
+// back to what the database holds.
 class QueryModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     int fieldOfColumn(int column) const;
     int columnOfField(const QString& name) const;
 
+    // Told why a cell's new value was not stored; unset: the log.
+    void setRefusalReporter(std::function<void(const QString& message)> reporter);
+
 private:
     friend class SqlQuery;
 
@@ -41,9 +45,11 @@ private:
     void rowChanged(int row);
     void headersChanged();
     void mapColumns();
+    void reportRefusal(const QString& message) const;
 
     SqlQuery& m_query;
     std::vector<int> m_fields;
+    std::function<void(const QString&)> m_reportRefusal;
 };
 
 } // namespace kv

@@ -2,8 +2,6 @@
 
 #include "backup_header.h"
 #include "backup_row_encoder.h"
-#include "config/settings.h"
-#include "config/settings_store.h"
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/fault_point.h"
@@ -13,11 +11,8 @@
 #include "quote_identifier.h"
 #include "schema.h"
 #include "site_schema.h"
-#include "transfer_progress_window.h"
-#include "ui/presenter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QSqlError>
 
 namespace kv {
@@ -251,72 +246,6 @@ BackupReport BackupTablesToFolder(Database& database, const QString& folder, cha
         }
     }
     return report;
-}
-
-namespace {
-
-void storeBackupPath(const QString& path)
-{
-    const std::unique_ptr<SettingsStore> store = OpenSettingsStore();
-    store->createKey(SettingsKey);
-    store->writeText(SettingsKey, QStringLiteral("BackupDataPath"), path);
-    if (!store->commit()) {
-        ShowMessageBox(store->writeFailureText());
-    }
-}
-
-QString notesMessage(const BackupReport& report)
-{
-    QString message = QStringLiteral("Some values could not be written to the backup as they "
-                                     "were:\n") +
-                      report.notes.join(QLatin1Char('\n'));
-    if (report.changedValues > report.notes.size()) {
-        message +=
-            QStringLiteral("\n... and %1 more.").arg(report.changedValues - report.notes.size());
-    }
-    return message;
-}
-
-} // namespace
-
-bool BackupTables(Database& database, QWidget* owner, char separator)
-{
-    QFileDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("*.bak"));
-    dialog.setDirectory(QDir::currentPath());
-    dialog.selectFile(QStringLiteral("Backup.bak"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return false;
-    }
-    const QString chosen = dialog.selectedFiles().constFirst();
-    storeBackupPath(chosen);
-
-    BackupReport report;
-    try {
-        TransferProgressWindow window(owner, QStringLiteral("Backup Files"));
-        report = BackupTablesToFolder(database, QFileInfo(chosen).absolutePath(), separator,
-                                      window.callback());
-    } catch (const std::exception& error) {
-        // Without the list of tables nothing could be written.
-        ShowMessageBox(QStringLiteral("The backup could not be made:\n") + ExceptionText(error));
-        return true;
-    }
-    for (const TableBackupOutcome& table : report.tables) {
-        if (!table.error.isEmpty()) {
-            ShowMessageBox(QStringLiteral("Failed to Backup Table: ") + table.table +
-                           QLatin1Char('\n') + table.error);
-        }
-    }
-    if (report.changedValues > 0) {
-        ShowMessageBox(notesMessage(report));
-    }
-    if (report.cancelled) {
-        ShowMessageBox(QStringLiteral("The backup was cancelled; no backup file was replaced."));
-    }
-    return true;
 }
 
 } // namespace kv

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <vector>
 
-class QWidget;
-
 namespace kv {
 
 class Database;
@@ -39,10 +37,5 @@ struct BackupReport
 // symbolic link is refused, never written through.
 BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator = 11,
                                   const ProgressCallback& progress = {});
-
-// The operator's backup: asks for a file name in the folder to back up to,
-// stores it under "BackupDataPath" and writes every table with the hourglass
-// and a progress window. False when the dialog was cancelled.
-bool BackupTables(Database& database, QWidget* owner, char separator = 11);
 
 } // namespace kv

@@ -10,11 +10,8 @@
 #include "schema.h"
 #include "site_schema.h"
 #include "ticket_number_lock.h"
-#include "transfer_progress_window.h"
-#include "ui/presenter.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 
@@ -347,48 +344,6 @@ QStringList RestoreReport::summary(const QString& source) const
             QStringLiteral("... and %1 more values changed.").arg(changedValues - notes.size()));
     }
     return lines;
-}
-
-void RestoreTable(Database& database, QWidget* owner)
-{
-    if (!AskQuestion(QStringLiteral("This will Restore Data from a BAK backup file\nData in the "
-                                    "Selected Table will be DELETED"),
-                     QStringLiteral("OC"))) {
-        return;
-    }
-    QFileDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("*.bak"));
-    dialog.selectFile(QStringLiteral("*.bak"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
-    }
-    const QString path = dialog.selectedFiles().constFirst();
-    const QString table = QFileInfo(path).completeBaseName();
-    try {
-        RestoreReport report;
-        {
-            TransferProgressWindow window(owner, QStringLiteral("Restore From Backups"));
-            report = RestoreTableFromFile(database, path, window.callback());
-        }
-        // The message window shows three lines; the first says it worked.
-        QStringList lines = report.summary();
-        if (lines.size() > 3) {
-            lines =
-                lines.mid(0, 2) +
-                QStringList{QStringLiteral("%1 more notes; the command line restore lists them.")
-                                .arg(lines.size() - 2)};
-        }
-        ShowMessageBox(lines.join(QLatin1Char('\n')));
-    } catch (const RestoreCancelled&) {
-        ShowMessageBox(
-            QStringLiteral("The restore was cancelled; the table \"%1\" is unchanged.").arg(table));
-    } catch (const std::exception& error) {
-        ShowMessageBox(QStringLiteral("The table \"%1\" was not restored and is unchanged.\n%2")
-                           .arg(ElideValue(table), ExceptionText(error)));
-    }
 }
 
 } // namespace kv

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace kv {
 
 class Database;
@@ -42,10 +40,5 @@ public:
 // (RestoreCancelled) it is left exactly as it was.
 RestoreReport RestoreTableFromFile(Database& database, const QString& path,
                                    const ProgressCallback& progress = {});
-
-// The operator's restore: asks to go on, lets the operator pick the file and
-// restores it with the hourglass and a progress window; says what was done,
-// or why nothing was.
-void RestoreTable(Database& database, QWidget* owner);
 
 } // namespace kv

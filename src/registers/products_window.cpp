@@ -3,6 +3,7 @@
 #include "column_width.h"
 #include "db/database.h"
 #include "register_controls.h"
+#include "ui/combo_text.h"
 #include "ui/disconnect_controls.h"
 #include "ui/storable_boxes.h"
 

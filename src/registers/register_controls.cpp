@@ -1,6 +1,7 @@
 #include "register_controls.h"
 
 #include "core/errors.h"
+#include "db/query_builders.h"
 #include "db/query_model.h"
 #include "db/sql_query.h"
 #include "ui/editable_combo.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,6 +31,8 @@ QTableView* MakeRegisterGrid(SqlQuery& query, const QString& objectName, QWidget
     auto* grid = new QTableView(parent);
     grid->setObjectName(objectName);
     QueryModel* model = query.model();
+    // Shown the way any escaped error is: in the message window.
+    model->setRefusalReporter([](const QString& message) { ShowMessageBox(message); });
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -88,20 +90,12 @@ void AddLabelledBox(QGridLayout& layout, const QString& caption, const QString& 
     layout.addWidget(box, row, 1);
 }
 
-void SetComboText(QComboBox& combo, const QString& text)
+void FillComboFromQuery(QComboBox& combo, SqlQuery& query, const QString& table,
+                        const QString& column, const QString& filterColumn,
+                        const QString& filterPattern)
 {
-    const QSignalBlocker silent(combo);
-    combo.setCurrentIndex(combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    combo.setEditText(text);
-}
-
-void SetComboItems(QComboBox& combo, const QStringList& items)
-{
-    const QSignalBlocker silent(combo);
-    const QString text = combo.currentText();
     combo.clear();
-    combo.addItems(items);
-    SetComboText(combo, text);
+    combo.addItems(ComboValuesFromQuery(query, table, column, filterColumn, filterPattern));
 }
 
 void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,

@@ -36,11 +36,10 @@ QComboBox* MakeRegisterCombo(const QString& objectName, int maxLength, QWidget* 
 void AddLabelledBox(QGridLayout& layout, const QString& caption, const QString& labelName,
                     QWidget* box);
 
-// Sets the text of an editable combo box, selecting the list item that equals
-// it. Silent: like any filling done by the program, it runs no change handler.
-void SetComboText(QComboBox& combo, const QString& text);
-// Replaces the list and keeps the text the box shows; silent as well.
-void SetComboItems(QComboBox& combo, const QStringList& items);
+// Replaces the combo box's items with ComboValuesFromQuery.
+void FillComboFromQuery(QComboBox& combo, SqlQuery& query, const QString& table,
+                        const QString& column, const QString& filterColumn,
+                        const QString& filterPattern);
 
 // Places the labelled boxes beside the buttons, with the grid filling the rest.
 void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,

@@ -4,6 +4,7 @@
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "register_controls.h"
+#include "ui/combo_text.h"
 #include "ui/disconnect_controls.h"
 #include "ui/storable_boxes.h"
 

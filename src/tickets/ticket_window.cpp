@@ -16,11 +16,12 @@
 #include "ticket_kinds.h"
 #include "ticket_rules.h"
 #include "ticket_selection_window.h"
-#include "typed_length_validator.h"
+#include "ui/combo_text.h"
 #include "ui/disconnect_controls.h"
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
-#include "upper_case_validator.h"
+#include "ui/typed_length_validator.h"
+#include "ui/upper_case_validator.h"
 #include "weight_entry_validator.h"
 
 #include <QApplication>

@@ -1,18 +1,14 @@
-#include "config/database_settings_window.h"
 #include "core/errors.h"
 #include "db/connect_database.h"
 #include "db/database_setup.h"
 #include "support/db_fixture.h"
-#include "support/screenshots.h"
 #include "support/script_server.h"
 #include "support/scripted_presenter.h"
 #include "support/settings_file.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace kv;
 
@@ -127,17 +123,15 @@ TEST_F(ConnectTest, IpArgumentConnectsToThatServerForThisRunOnly)
                      {{QStringLiteral("SQLConnection"), QStringLiteral("no-such-server.invalid")}});
     ConnectOptions options;
     options.arguments = {QStringLiteral("kelvamoran"), QStringLiteral("IP") + server().host};
-    EXPECT_EQ(ConnectDatabase(m_connection, nullptr, databaseName(), options),
-              QStringLiteral("OK"));
+    EXPECT_EQ(ConnectDatabase(m_connection, databaseName(), options), QStringLiteral("OK"));
     EXPECT_TRUE(m_connection.isOpen());
     EXPECT_EQ(m_connection.parameters().host, server().host);
     EXPECT_EQ(m_settings.read(SettingsKey, QStringLiteral("SQLConnection")),
               QStringLiteral("no-such-server.invalid"));
 }
 
-TEST_F(ConnectTest, NothingAnsweringShowsTheAdviceAndTheConnectionWindow)
+TEST_F(ConnectTest, NothingAnsweringTellsTheAdviceThenOpensTheConnectionWindow)
 {
-    kvtest::ScopedPresenter presenter;
     QTcpServer closed; // a port that certainly refuses: taken, then given back
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
@@ -145,27 +139,20 @@ TEST_F(ConnectTest, NothingAnsweringShowsTheAdviceAndTheConnectionWindow)
     useTestServer(server());
     Settings.SQLPort = QString::number(port);
 
-    QString shownWindow;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* window =
-                qobject_cast<TfmSQLDatabaseSettings*>(QApplication::activeModalWidget())) {
-            shownWindow = window->objectName();
-            kvtest::saveScreenshot(*window, QStringLiteral("connection_window_after_failure"));
-            window->close();
-        }
-    });
-    poll.start(20);
-    ConnectOptions options = InteractiveConnectOptions();
+    QStringList told;
+    ConnectOptions options;
     options.arguments = NoArguments;
-    EXPECT_FALSE(SetupDatabases(m_connection, nullptr, options));
-    poll.stop();
-
-    EXPECT_EQ(presenter->textsOf(QStringLiteral("error")), QStringList{DatabaseAdviceText()});
-    EXPECT_EQ(shownWindow, QStringLiteral("fmSQLDatabaseSettings"));
+    options.showError = [&](const QString& advice) {
+        told.append(QStringLiteral("error: ") + advice);
+    };
+    options.showMessage = [&](const QString& message) {
+        told.append(QStringLiteral("message: ") + message);
+    };
+    options.showConnectionWindow = [&] { told.append(QStringLiteral("window")); };
+    EXPECT_EQ(ConnectDatabase(m_connection, databaseName(), options), QStringLiteral("Fail"));
+    EXPECT_EQ(told, (QStringList{QStringLiteral("error: ") + DatabaseAdviceText(),
+                                 QStringLiteral("window")}));
     EXPECT_FALSE(m_connection.isOpen());
-    EXPECT_FALSE(
-        m_settings.read(SettingsKey, QStringLiteral("SQLPort")).has_value()); // closed unsaved
 }
 
 // A server that refuses SSL and asks for the password in clear text hears
@@ -206,7 +193,7 @@ TEST(ClearTextServer, ReceivesNoFallbackPassword)
         Database connection(QStringLiteral("clearText"));
         ConnectOptions options;
         options.arguments = NoArguments;
-        EXPECT_EQ(ConnectDatabase(connection, nullptr, QStringLiteral("Kelvamoran"), options),
+        EXPECT_EQ(ConnectDatabase(connection, QStringLiteral("Kelvamoran"), options),
                   QStringLiteral("Fail"));
         QFile file(received);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -222,14 +209,16 @@ TEST(ClearTextServer, ReceivesNoFallbackPassword)
 
 TEST_F(ConnectTest, PortThatIsNotANumberFailsBeforeAnyAttempt)
 {
-    kvtest::ScopedPresenter presenter;
     useTestServer(server());
     Settings.SQLPort = QStringLiteral("five");
+    QStringList told;
     ConnectOptions options;
     options.arguments = NoArguments;
-    EXPECT_THROW(ConnectDatabase(m_connection, nullptr, databaseName(), options), ConversionError);
+    options.showError = [&](const QString& advice) { told.append(advice); };
+    options.showConnectionWindow = [&] { told.append(QStringLiteral("window")); };
+    EXPECT_THROW(ConnectDatabase(m_connection, databaseName(), options), ConversionError);
     EXPECT_FALSE(m_connection.isOpen());
-    EXPECT_TRUE(presenter->records().empty()); // no advice: it was never tried
+    EXPECT_TRUE(told.isEmpty()); // no advice: it was never tried
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "db/schema.h"
 #include "registers/register_layout.h"
 #include "registers/register_table.h"
+#include "setup/interactive_connect.h"
 #include "support/db_fixture.h"
 #include "support/scripted_presenter.h"
 #include "support/settings_file.h"
@@ -78,9 +79,7 @@ protected:
 
     static ConnectOptions noWindow()
     {
-        ConnectOptions options;
-        options.arguments = {QStringLiteral("kelvamoran")};
-        return options;
+        return PresenterConnectOptions({QStringLiteral("kelvamoran")});
     }
 
     static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
@@ -273,7 +272,7 @@ TEST_P(ExistingDatabase, IsCompletedWithoutLosingRows)
     const LoadSettingsResult loaded = LoadSettings(*OpenSettingsStore());
     Settings = loaded.settings;
     Database database(QStringLiteral("setupTest"));
-    ASSERT_TRUE(SetupDatabases(database, nullptr, noWindow()));
+    ASSERT_TRUE(SetupDatabases(database, noWindow()));
 
     auto db = openProgramDatabase();
     EXPECT_EQ(ExistingTables(*db), AllTables);
@@ -333,9 +332,9 @@ TEST(DatabaseSetupFallback, FallbackConnectsOnlyWhenNoPasswordIsConfigured)
             SCOPED_TRACE(start);
             Settings = LoadSettings(*OpenSettingsStore()).settings;
             Database database(QStringLiteral("fallback"));
-            ConnectOptions options;
-            options.arguments = {QStringLiteral("kelvamoran")};
-            EXPECT_EQ(SetupDatabases(database, nullptr, options), c.connects);
+            EXPECT_EQ(
+                SetupDatabases(database, PresenterConnectOptions({QStringLiteral("kelvamoran")})),
+                c.connects);
             EXPECT_EQ(presenter->records().empty(), c.connects)
                 << presenter->texts().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(Settings.SQLPassword, QLatin1String(c.password));

@@ -3,7 +3,6 @@
 #include "db/quote_identifier.h"
 #include "support/db_fixture.h"
 
-#include <QComboBox>
 #include <algorithm>
 
 using namespace kv;
@@ -261,15 +260,9 @@ TEST_F(QueryBuilders, ComboListsEachNonEmptyValueOnceInSortOrder)
     }
     addClient(QVariant(), QStringLiteral("X"));
     addClient(QStringLiteral("c"), QStringLiteral("Y"));
-    QComboBox combo;
-    combo.addItem(QStringLiteral("stale"));
-    FillComboFromQuery(combo, db().tbClients(), QStringLiteral("Clients"), QStringLiteral("NAME"),
-                       {}, {});
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i) {
-        items.append(combo.itemText(i));
-    }
-    EXPECT_EQ(items, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(ComboValuesFromQuery(db().tbClients(), QStringLiteral("Clients"),
+                                   QStringLiteral("NAME"), {}, {}),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(ComboValuesFromQuery(db().tbClients(), QStringLiteral("Clients"),
                                    QStringLiteral("NAME"), QStringLiteral("ACCOUNT"),
                                    QStringLiteral("Y%")),

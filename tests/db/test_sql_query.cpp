@@ -143,10 +143,11 @@ TEST_F(SharedQuery, OverLongValueIsRefusedWithTheServerTextAndNothingIsWritten)
 
 TEST_F(SharedQuery, GridShowsLabelsHidesTheKeyAndEditsInPlace)
 {
-    kvtest::ScopedPresenter presenter;
     SqlQuery& clients = openClients();
     addClient(clients, QStringLiteral("Acme"), QStringLiteral("A1"));
     QueryModel* model = clients.model();
+    QStringList refusals;
+    model->setRefusalReporter([&](const QString& message) { refusals.append(message); });
     clients.setDisplayLabel(QStringLiteral("ACCOUNT"), QStringLiteral("Account No"));
     ASSERT_EQ(model->columnCount(), 7);
     EXPECT_EQ(model->columnOfField(QStringLiteral("serial")), -1);
@@ -161,9 +162,9 @@ TEST_F(SharedQuery, GridShowsLabelsHidesTheKeyAndEditsInPlace)
     EXPECT_EQ(storedClients(), QStringList{QStringLiteral("Acme/O'K")});
 
     EXPECT_FALSE(model->setData(model->index(0, name), tooLong()));
-    ASSERT_EQ(presenter->texts().size(), 1);
-    EXPECT_TRUE(presenter->texts().first().contains(QStringLiteral("value too long")))
-        << presenter->texts().first().toStdString();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().contains(QStringLiteral("value too long")))
+        << refusals.first().toStdString();
     EXPECT_EQ(model->data(model->index(0, name)).toString(), QStringLiteral("Acme"));
     EXPECT_EQ(storedClients(), QStringList{QStringLiteral("Acme/O'K")});
 
@@ -236,18 +237,18 @@ TEST_F(SharedQuery, LookupsReuseTheirPreparedStatementAndSavesReadNothingBack)
 
 TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndTheNextActionReconnects)
 {
-    kvtest::ScopedPresenter presenter;
     SqlQuery& clients = openClients();
     addClient(clients, QStringLiteral("Acme"), QStringLiteral("A1"));
     QueryModel* model = clients.model();
+    QStringList refusals;
+    model->setRefusalReporter([&](const QString& message) { refusals.append(message); });
     admin().terminateSessions(databaseName());
 
     EXPECT_FALSE(model->setData(model->index(0, model->columnOfField(QStringLiteral("NAME"))),
                                 QStringLiteral("B")));
-    ASSERT_EQ(presenter->texts().size(), 1);
-    EXPECT_TRUE(
-        presenter->texts().first().startsWith(QStringLiteral("Cannot reach the database server")))
-        << presenter->texts().first().toStdString();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().startsWith(QStringLiteral("Cannot reach the database server")))
+        << refusals.first().toStdString();
     EXPECT_EQ(model->data(model->index(0, model->columnOfField(QStringLiteral("NAME")))).toString(),
               QStringLiteral("Acme"));
 

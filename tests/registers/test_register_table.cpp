@@ -2,7 +2,10 @@
 
 #include "db/database.h"
 #include "register_fixture.h"
+#include "registers/register_controls.h"
 #include "registers/register_table.h"
+
+#include <QComboBox>
 
 using namespace kv;
 using namespace kvtest;
@@ -54,6 +57,22 @@ TEST_F(RegisterTableTest, SaveAndRemoveReportWhatTheyDid)
         EXPECT_EQ(clients.remove(QLatin1String(name)), result) << name;
     }
     EXPECT_EQ(clients.selectAll(), QStringList{QStringLiteral("ACME")});
+}
+
+TEST_F(RegisterTableTest, ComboFilledFromAQueryHoldsOnlyItsValues)
+{
+    for (const char* name : {"b", "a", "", "a", "c"}) {
+        seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {QString::fromLatin1(name)});
+    }
+    QComboBox combo;
+    combo.addItem(QStringLiteral("stale"));
+    FillComboFromQuery(combo, db().tbClients(), QStringLiteral("Clients"), QStringLiteral("NAME"),
+                       {}, {});
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i) {
+        items.append(combo.itemText(i));
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "config/database_settings_window.h"
-#include "config/local_addresses.h"
+#include "setup/database_settings_window.h"
+#include "setup/local_addresses.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
 #include "support/settings_file.h"

@@ -2,16 +2,17 @@
 
 #include "access/ask_password.h"
 #include "access/password_log.h"
+#include "config/settings.h"
+#include "config/settings_store.h"
 #include "db/database.h"
 #include "db/query_builders.h"
+#include "db/query_model.h"
 #include "db/sql_query.h"
-#include "radio_choice.h"
 #include "scale/scale_models.h"
-#include "settings.h"
 #include "settings_saver.h"
-#include "settings_store.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
+#include "ui/radio_choice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -390,8 +391,10 @@ QWidget* TfmSettings::buildItemsTab()
     m_dbgHotkeys = new QTableView(tab);
     m_dbgHotkeys->setObjectName(QStringLiteral("dbgHotkeys"));
     m_dbgHotkeys->setAlternatingRowColors(true);
-    m_dbgHotkeys->setModel(m_database.tbItems().model());
-    connect(m_database.tbItems().model(), &QAbstractItemModel::modelReset, m_dbgHotkeys,
+    QueryModel* items = m_database.tbItems().model();
+    items->setRefusalReporter([](const QString& message) { ShowMessageBox(message); });
+    m_dbgHotkeys->setModel(items);
+    connect(items, &QAbstractItemModel::modelReset, m_dbgHotkeys,
             &QTableView::resizeColumnsToContents);
     layout->addWidget(m_dbgHotkeys);
     return tab;

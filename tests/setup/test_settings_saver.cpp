@@ -3,8 +3,8 @@
 
 #include "config/json_settings_store.h"
 #include "config/settings.h"
-#include "config/settings_edits.h"
-#include "config/settings_saver.h"
+#include "setup/settings_edits.h"
+#include "setup/settings_saver.h"
 
 #include <QDir>
 #include <QFile>

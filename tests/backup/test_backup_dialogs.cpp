@@ -1,7 +1,7 @@
 #include "app/main_window.h"
-#include "backup_fixture.h"
+#include "backup/backup_dialogs.h"
+#include "db/backup_fixture.h"
 #include "db/table_backup.h"
-#include "db/table_restore.h"
 #include "support/scripted_presenter.h"
 #include "support/settings_file.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer_progress.h"
+#include "db/transfer_progress.h"
 
 #include <QObject>
 #include <QString>

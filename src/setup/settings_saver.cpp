@@ -1,11 +1,11 @@
 #include "settings_saver.h"
 
+#include "config/setting_ranges.h"
+#include "config/settings.h"
+#include "config/settings_store.h"
 #include "core/text_helpers.h"
 #include "reports/printer_index.h"
-#include "setting_ranges.h"
-#include "settings.h"
 #include "settings_edits.h"
-#include "settings_store.h"
 
 namespace kv {
 

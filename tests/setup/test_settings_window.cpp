@@ -8,12 +8,12 @@
 #include "app/main_window.h"
 #include "config/json_settings_store.h"
 #include "config/settings.h"
-#include "config/settings_window.h"
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "registers/register_fixture.h"
 #include "scale/scale_models.h"
+#include "setup/settings_window.h"
 #include "support/screenshots.h"
 #include "support/settings_file.h"
 

@@ -1,8 +1,8 @@
 #include "database_settings_window.h"
 
+#include "config/settings.h"
+#include "config/settings_store.h"
 #include "local_addresses.h"
-#include "settings.h"
-#include "settings_store.h"
 #include "ui/colors.h"
 #include "ui/editable_combo.h"
 #include "ui/presenter.h"
