@@ -4,7 +4,7 @@
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "config/settings_window.h"
-#include "console_presenter.h"
+#include "console_platform.h"
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "db/database_setup.h"

@@ -6,6 +6,7 @@
 #include "db/query_builders.h"
 #include "db/sql_query.h"
 #include "radio_choice.h"
+#include "reports/platform.h"
 #include "scale/scale_models.h"
 #include "settings.h"
 #include "settings_saver.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -103,7 +103,7 @@ void showInList(QComboBox* list, const QString& value)
 
 QStringList installedPrinters()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return CurrentPlatform().printerNames();
 }
 
 QStringList printerFonts()

@@ -17,7 +17,6 @@
 #include "ui/presenter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QSqlError>
 
 namespace kv {
@@ -281,17 +280,15 @@ QString notesMessage(const BackupReport& report)
 
 bool BackupTables(Database& database, QWidget* owner, char separator)
 {
-    QFileDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("*.bak"));
-    dialog.setDirectory(QDir::currentPath());
-    dialog.selectFile(QStringLiteral("Backup.bak"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    FileQuestion question;
+    question.dialogName = QStringLiteral("SaveDialog1");
+    question.folder = QDir::currentPath();
+    question.proposedName = QStringLiteral("Backup.bak");
+    question.filter = QStringLiteral("*.bak");
+    const QString chosen = CurrentPresenter().chooseFileToSave(question);
+    if (chosen.isEmpty()) {
         return false;
     }
-    const QString chosen = dialog.selectedFiles().constFirst();
     storeBackupPath(chosen);
 
     BackupReport report;

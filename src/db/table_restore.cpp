@@ -14,7 +14,6 @@
 #include "ui/presenter.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 
@@ -356,16 +355,14 @@ void RestoreTable(Database& database, QWidget* owner)
                      QStringLiteral("OC"))) {
         return;
     }
-    QFileDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("*.bak"));
-    dialog.selectFile(QStringLiteral("*.bak"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    FileQuestion question;
+    question.dialogName = QStringLiteral("OpenDialog1");
+    question.proposedName = QStringLiteral("*.bak");
+    question.filter = QStringLiteral("*.bak");
+    const QString path = CurrentPresenter().chooseFileToOpen(question);
+    if (path.isEmpty()) {
         return;
     }
-    const QString path = dialog.selectedFiles().constFirst();
     const QString table = QFileInfo(path).completeBaseName();
     try {
         RestoreReport report;

@@ -5,7 +5,7 @@
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/script_server.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 #include "support/settings_file.h"
 
 #include <QApplication>
@@ -137,7 +137,7 @@ TEST_F(ConnectTest, IpArgumentConnectsToThatServerForThisRunOnly)
 
 TEST_F(ConnectTest, NothingAnsweringShowsTheAdviceAndTheConnectionWindow)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     QTcpServer closed; // a port that certainly refuses: taken, then given back
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
@@ -202,7 +202,7 @@ TEST(ClearTextServer, ReceivesNoFallbackPassword)
         Settings.SQLSSLMode = QLatin1String(c.sslMode);
         Settings.SQLFallbackPassword1 = QStringLiteral("fallback-one");
         Settings.SQLFallbackPassword2 = QStringLiteral("fallback-two");
-        kvtest::ScopedPresenter presenter;
+        kvtest::ScopedPlatform presenter;
         Database connection(QStringLiteral("clearText"));
         ConnectOptions options;
         options.arguments = NoArguments;
@@ -222,7 +222,7 @@ TEST(ClearTextServer, ReceivesNoFallbackPassword)
 
 TEST_F(ConnectTest, PortThatIsNotANumberFailsBeforeAnyAttempt)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     useTestServer(server());
     Settings.SQLPort = QStringLiteral("five");
     ConnectOptions options;

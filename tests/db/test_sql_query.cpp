@@ -2,7 +2,7 @@
 #include "db/query_builders.h"
 #include "db/query_model.h"
 #include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 using namespace kv;
 
@@ -143,7 +143,7 @@ TEST_F(SharedQuery, OverLongValueIsRefusedWithTheServerTextAndNothingIsWritten)
 
 TEST_F(SharedQuery, GridShowsLabelsHidesTheKeyAndEditsInPlace)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     SqlQuery& clients = openClients();
     addClient(clients, QStringLiteral("Acme"), QStringLiteral("A1"));
     QueryModel* model = clients.model();
@@ -236,7 +236,7 @@ TEST_F(SharedQuery, LookupsReuseTheirPreparedStatementAndSavesReadNothingBack)
 
 TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndTheNextActionReconnects)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     SqlQuery& clients = openClients();
     addClient(clients, QStringLiteral("Acme"), QStringLiteral("A1"));
     QueryModel* model = clients.model();

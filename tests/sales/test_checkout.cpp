@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         SalesFixture::SetUp();
-        kv::Clock::setSource([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); });
+        m_presenter.now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {QStringLiteral("Green Acres")});
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")},
              {QStringLiteral("Bay Landscapes")});
@@ -77,12 +77,6 @@ protected:
         kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Small bag"), money("5.50"));
         kv::SaleLines.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("0.50"));
     }
-    void TearDown() override
-    {
-        kv::Clock::setSource({});
-        SalesFixture::TearDown();
-    }
-
     static kv::Money money(const char* text) { return *kv::Money::fromText(QLatin1String(text)); }
 
     QString box(QWidget& window, const char* name) { return BoxText(window, QLatin1String(name)); }
@@ -156,11 +150,11 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
     Tap(Control(window, QStringLiteral("btClearTender")));
     EXPECT_TRUE(box(window, "ebTendered").isEmpty());
     Tap(Control(window, QStringLiteral("btTend5d")));
-    m_presenter->queueAnswer(true);
+    m_presenter.queueAnswer(true);
     Tap(Control(window, QStringLiteral("btPaymentType1")));
     EXPECT_EQ(box(window, "ebChange"), QStringLiteral("-12.00"));
     EXPECT_EQ(transactions().size(), 6);
-    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")).size(), 1u);
+    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("question")).size(), 1u);
 }
 
 TEST_F(Checkout, ATypedTotalShowsItsTax)
@@ -182,7 +176,7 @@ TEST_F(Checkout, ATypedTotalShowsItsTax)
     total.setFocus();
     QTest::keyClicks(&total, QStringLiteral("x"));
     EXPECT_EQ(box(window, "ebGST"), QStringLiteral("0.91"));
-    EXPECT_TRUE(m_presenter->records().empty());
+    EXPECT_TRUE(m_presenter.records().empty());
 }
 
 TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
@@ -195,7 +189,7 @@ TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
 
     // Without a customer nothing is recorded.
     Tap(Control(window, QStringLiteral("btpaymentType6")));
-    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
+    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")),
               QStringList{QStringLiteral("Select an Account Customer")});
     EXPECT_TRUE(transactions().isEmpty());
     EXPECT_TRUE(receiptFiles().isEmpty());
@@ -259,8 +253,8 @@ TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
     typePrice(window, 2, QStringLiteral("fifty"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("16.50")); // the cell does not count
     Tap(Control(window, QStringLiteral("btpaymentType3")));
-    ASSERT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
-    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("message"))
+    ASSERT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(m_presenter.textsOf(QStringLiteral("message"))
                     .first()
                     .contains(QStringLiteral("The price \"fifty\" of line 3")));
     EXPECT_TRUE(transactions().isEmpty());
@@ -280,14 +274,14 @@ TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
         Tap(Control(window, QStringLiteral("btPaymentType1")));
         EXPECT_TRUE(transactions().isEmpty()) << tendered;
     }
-    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(
         messages[1].startsWith(QStringLiteral("The tendered amount \"lots\" is not a number.")));
     // A coin on a tender that is not a number is refused too.
     Tap(Control(window, QStringLiteral("btTend1d")));
     EXPECT_EQ(box(window, "ebTendered"), QStringLiteral("lots"));
-    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 3);
+    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 3);
 }
 
 TEST_F(Checkout, EachPaymentTakesTheNextReceiptNumber)
@@ -338,7 +332,7 @@ TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
     kv::TfmCheckout window(db(), kv::SaleLines);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType2")));
-    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too long"))) << messages[0].toStdString();
     EXPECT_TRUE(tickets().isEmpty());
@@ -376,13 +370,13 @@ TEST_F(Checkout, PaymentsWaitForAnotherWorkstationTakingANumber)
     // While the other workstation holds the numbering lock, this payment waits
     // (here: gives up after the timeout) and records nothing.
     Tap(Control(window, QStringLiteral("btpaymentType2")));
-    ASSERT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    ASSERT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
     EXPECT_TRUE(transactions().isEmpty());
     EXPECT_TRUE(receiptFiles().isEmpty());
     ASSERT_TRUE(other->PgConnection1().commit());
     Tap(Control(window, QStringLiteral("btpaymentType2")));
     EXPECT_EQ(transactions().size(), 3);
-    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
 }
 
 TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
@@ -395,7 +389,7 @@ TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
     clients.setFocus();
     QTest::keyClick(&clients, Qt::Key_Down);
     Tap(Control(window, QStringLiteral("btpaymentType6")));
-    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains(QStringLiteral("could not be created for the printout")))
         << messages[1].toStdString();
@@ -645,7 +639,7 @@ TEST_F(Checkout, EachSaleAddsUpOnItsReceiptAndInItsRecords)
         for (const auto& [item, priceType, price] : c.lines) {
             kv::SaleLines.add(QLatin1String(item), QLatin1String(priceType), money(price));
         }
-        const std::size_t saidBefore = m_presenter->records().size();
+        const std::size_t saidBefore = m_presenter.records().size();
 
         kv::TfmCheckout window(db(), kv::SaleLines);
         showActive(window);
@@ -665,13 +659,13 @@ TEST_F(Checkout, EachSaleAddsUpOnItsReceiptAndInItsRecords)
             Tap(Control(window, note));
         }
         if (c.answer) {
-            m_presenter->queueAnswer(*c.answer);
+            m_presenter.queueAnswer(*c.answer);
         }
         Tap(Control(window, QLatin1String(c.button)));
 
         QStringList said;
-        for (std::size_t i = saidBefore; i < m_presenter->records().size(); ++i) {
-            said << m_presenter->records()[i].text;
+        for (std::size_t i = saidBefore; i < m_presenter.records().size(); ++i) {
+            said << m_presenter.records()[i].text;
         }
         if (c.said.isEmpty()) {
             EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();

@@ -11,7 +11,6 @@
 #include "ui/panel_button.h"
 #include "ui/screen_scale.h"
 
-#include <QColorDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -37,13 +36,6 @@ void PickItem(QWidget& picker, const QString& name)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(found.first()).center());
     Tap(Control(picker, QStringLiteral("btOK")));
-}
-
-void ChooseColor(QWidget& dialog, const QColor& color)
-{
-    auto& colors = static_cast<QColorDialog&>(dialog);
-    colors.setCurrentColor(color);
-    colors.accept();
 }
 
 class HotkeyWindows : public SalesFixture
@@ -81,7 +73,7 @@ TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
     {
         int key;
         QString item;
-        std::optional<QColor> color; // nothing: the colour dialog is cancelled
+        std::optional<QColor> color; // nothing: the colour choice is given up
         QString storedColor;
     };
     const Case cases[] = {
@@ -90,19 +82,19 @@ TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
         {7, QStringLiteral("Mulch"), std::nullopt, kv::ButtonFaceColorText}};
     for (const Case& c : cases) {
         int pickerOpened = 0;
+        if (c.color) {
+            m_presenter.queueColor(*c.color);
+        }
+        const qsizetype colorsAsked = m_presenter.colorChoices().size();
         OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
             ++pickerOpened;
-            OnNextModal(QStringLiteral("ColorDialog1"), [&](QWidget& dialog) {
-                if (c.color) {
-                    ChooseColor(dialog, *c.color);
-                } else {
-                    static_cast<QDialog&>(dialog).reject();
-                }
-            });
             PickItem(picker, c.item);
         });
         Tap(window.keys().key(c.key));
         EXPECT_EQ(pickerOpened, 1) << c.key;
+        EXPECT_EQ(m_presenter.colorChoices().mid(colorsAsked),
+                  QStringList{QStringLiteral("ColorDialog1")})
+            << c.key;
         EXPECT_EQ(cell(c.key, QStringLiteral("SET1")), c.item) << c.key;
         EXPECT_EQ(cell(c.key, QStringLiteral("SET1COLOR")), c.storedColor) << c.key;
         EXPECT_EQ(window.keys().itemLabel(c.key).text(), c.item) << c.key;
@@ -130,6 +122,7 @@ TEST_F(HotkeyWindows, NoItemChosenLeavesTheKeyAlone)
     OnNextModal(QStringLiteral("fmSelectItem"),
                 [](QWidget& picker) { Tap(Control(picker, QStringLiteral("btOK"))); });
     Tap(window.keys().itemLabel(3));
+    EXPECT_TRUE(m_presenter.colorChoices().isEmpty());
     EXPECT_EQ(cell(3, QStringLiteral("SET1")), QStringLiteral("Mulch"));
     EXPECT_EQ(cell(3, QStringLiteral("SET1COLOR")), QStringLiteral("255"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -175,11 +168,9 @@ TEST_F(HotkeyWindows, SecondSetButtonsStandForCategoriesElevenToTwenty)
     EXPECT_EQ(window.currentCategory(), 12);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("HOTKEYS - Cat 12"));
     Tap(Control(window, QStringLiteral("bt1")));
-    OnNextModal(QStringLiteral("fmSelectItem"), [](QWidget& picker) {
-        OnNextModal(QStringLiteral("ColorDialog1"),
-                    [](QWidget& dialog) { ChooseColor(dialog, QColor(0, 128, 0)); });
-        PickItem(picker, QStringLiteral("Compost"));
-    });
+    m_presenter.queueColor(QColor(0, 128, 0));
+    OnNextModal(QStringLiteral("fmSelectItem"),
+                [](QWidget& picker) { PickItem(picker, QStringLiteral("Compost")); });
     Tap(window.keys().key(1));
     EXPECT_EQ(cell(1, QStringLiteral("SET11")), QStringLiteral("Compost"));
     EXPECT_EQ(cell(1, QStringLiteral("SET11COLOR")), QStringLiteral("32768"));
@@ -199,13 +190,13 @@ TEST_F(HotkeyWindows, ClearAllAsksAndEmptiesEveryKeyInBothWindows)
     window.show();
     Tap(Control(window, QStringLiteral("bt3")));
 
-    m_presenter->queueAnswer(false);
+    m_presenter.queueAnswer(false);
     Tap(Control(window, QStringLiteral("Button29")));
-    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")),
+    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")),
               QStringList{QStringLiteral("This will clear ALL hotkeys - Are You Sure?")});
     EXPECT_EQ(cell(1, QStringLiteral("SET1")), QStringLiteral("Mulch"));
 
-    m_presenter->queueAnswer(true);
+    m_presenter.queueAnswer(true);
     Tap(Control(window, QStringLiteral("Button29")));
     const QStringList rows = stored(QStringLiteral("Hotkeys"),
                                     {QStringLiteral("SET1"), QStringLiteral("SET20"),
@@ -320,7 +311,7 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     ASSERT_EQ(kv::SaleLines.usedCount(), 2);
     EXPECT_EQ(kv::SaleLines.at(1).PriceType, QStringLiteral("Small bag"));
     EXPECT_EQ(kv::SaleLines.at(1).Price.toText(), QStringLiteral("5.50"));
-    EXPECT_TRUE(m_presenter->records().empty());
+    EXPECT_TRUE(m_presenter.records().empty());
 }
 
 TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
@@ -357,7 +348,7 @@ TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
          {}},
         {5, QStringLiteral("Trailer  $1.01"), {}, QStringLiteral("1.01")}};
     for (const Case& c : cases) {
-        const std::size_t saidBefore = m_presenter->records().size();
+        const std::size_t saidBefore = m_presenter.records().size();
         bool stayedOpen = false;
         OnNextModal(QStringLiteral("fmSelectprice"), [&](QWidget& prices) {
             QWidget& button = Control(prices, QStringLiteral("btPrice%1").arg(c.button));
@@ -369,7 +360,7 @@ TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
             }
         });
         Tap(window.keys().key(1));
-        const std::vector<ScriptedPresenter::Record>& records = m_presenter->records();
+        const std::vector<ScriptedPlatform::Record>& records = m_presenter.records();
         if (c.said.isEmpty()) {
             EXPECT_EQ(records.size(), saidBefore) << c.button;
             EXPECT_FALSE(stayedOpen) << c.button;
@@ -457,18 +448,16 @@ TEST_F(HotkeyWindows, AssigningAnItemTooLongForAnAccountTicketWarns)
                          "20.\nThese prices cannot be sold to an account customer; shorten the "
                          "item name or the price description.")}}};
     for (const Case& c : cases) {
-        const std::size_t before = m_presenter->records().size();
-        OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
-            OnNextModal(QStringLiteral("ColorDialog1"),
-                        [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
-            PickItem(picker, c.item);
-        });
+        const std::size_t before = m_presenter.records().size();
+        // No colour queued: the colour choice is given up.
+        OnNextModal(QStringLiteral("fmSelectItem"),
+                    [&](QWidget& picker) { PickItem(picker, c.item); });
         Tap(window.keys().key(c.key));
         // The key is assigned all the same: the item still sells for cash.
         EXPECT_EQ(cell(c.key, QStringLiteral("SET1")), c.item);
         QStringList said;
-        for (std::size_t i = before; i < m_presenter->records().size(); ++i) {
-            said << m_presenter->records()[i].text;
+        for (std::size_t i = before; i < m_presenter.records().size(); ++i) {
+            said << m_presenter.records()[i].text;
         }
         EXPECT_EQ(said, c.warned) << c.key;
     }
@@ -488,7 +477,7 @@ TEST_F(HotkeyWindows, AFullSaleIgnoresTheHundredAndFirstChoice)
     Tap(window.keys().key(1));
     EXPECT_EQ(kv::SaleLines.usedCount(), 100);
     EXPECT_EQ(kv::SaleLines.at(99).Item, QStringLiteral("Line 99"));
-    EXPECT_TRUE(m_presenter->records().empty());
+    EXPECT_TRUE(m_presenter.records().empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "reports/output_engine.h"
 #include "reports/pdf_words.h"
 #include "reports/printer_canvas.h"
+#include "support/scripted_platform.h"
 #include "support/qt_printers.h"
 #include "ticket_samples.h"
 
@@ -68,19 +69,18 @@ protected:
     void TearDown() override
     {
         setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
-        SetPdfPageSetup(std::nullopt);
         Settings = SettingsRecord{};
     }
 
     void usePaper(double widthInches, double heightInches, double marginInches)
     {
         m_margin = marginInches;
-        SetPdfPageSetup(PdfPageSetup{
+        kvtest::TestPlatform().pdfPage = PdfPageSetup{
             QPageLayout(QPageSize(QSizeF(widthInches, heightInches), QPageSize::Inch),
                         QPageLayout::Portrait,
                         QMarginsF(marginInches, marginInches, marginInches, marginInches),
                         QPageLayout::Inch),
-            static_cast<int>(Dpi)});
+            static_cast<int>(Dpi)};
     }
 
     // Prints the ticket and returns the PDF file it became.
