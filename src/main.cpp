@@ -13,6 +13,7 @@
 #include "core/shared_state.h"
 #include "core/timing.h"
 #include "reports/desktop_platform.h"
+#include "reports/program_state.h"
 #include "reports/report_command.h"
 #include "scale/scale_diagnostics_window.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // Told before anything needs a display or a database: a scheduled job must
     // never wait on windows because of a misspelt option.
     const kv::StartChoice choice = kv::ChooseStartMode(commandLine);
+    const kv::ProgramState state;
     switch (choice.mode) {
     case kv::StartMode::Help:
         std::fputs(qPrintable(kv::UsageText()), stdout);
@@ -65,8 +67,8 @@ int main(int argc, char** argv)
     kv::StartDirectory = QDir::currentPath() + QDir::separator();
     kv::DesktopPlatform desktop;
     kv::ConsolePlatform console;
-    const kv::InstalledPlatform installed(kv::UnattendedStart() ? static_cast<kv::Platform&>(console)
-                                                                : desktop);
+    const kv::InstalledPlatform installed(
+        kv::UnattendedStart() ? static_cast<kv::Platform&>(console) : desktop);
     if (kv::UnattendedStart()) {
         kv::ReportMissingHelpFile();
     }

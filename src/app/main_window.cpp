@@ -132,8 +132,8 @@ void TfmMain::buildButtons()
     m_xpButton2->setFont(large);
     // Counter sales: an empty sale on the hotkey touch screen.
     connect(m_xpButton2, &QPushButton::clicked, this, [this] {
-        SaleLines.clear();
-        TfmHotkeySelect hotkeys(database(), SaleLines, this);
+        SaleLineTable sale;
+        TfmHotkeySelect hotkeys(database(), sale, this);
         hotkeys.exec();
     });
 }

@@ -255,6 +255,22 @@ void OutputAbandon()
     resetJobOptions();
 }
 
+void ResetOutputEngine()
+{
+    OutputAbandon();
+    OutputToPrinter = false;
+    OutputToScreen = false;
+    OutputY = 0;
+    PageHeight = 0;
+    PageWidth = 0;
+    PageNumber = 0;
+    ColumnTexts = {};
+    ColumnPositions = {};
+    PrinterIndex = -1;
+    printerFont() = PrintFont{};
+    printerOrientation() = PageOrientation::Portrait;
+}
+
 void EndPrintDocument()
 {
     finishPrinterJob(false);

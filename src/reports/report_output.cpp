@@ -69,7 +69,8 @@ private:
 class PdfFilePrinter final : public ForwardingPlatform
 {
 public:
-    PdfFilePrinter(Platform& inner, QString path) : ForwardingPlatform(inner), m_path(std::move(path))
+    PdfFilePrinter(Platform& inner, QString path)
+        : ForwardingPlatform(inner), m_path(std::move(path))
     {}
 
     std::unique_ptr<PageCanvas> openPrinter(int, const QString& jobKind) override

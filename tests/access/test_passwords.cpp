@@ -48,7 +48,7 @@ protected:
         RefusalDelay::accepted(QStringLiteral("Supervisor"));
         RefusalDelay::accepted(QStringLiteral("User"));
         RefusalDelay::accepted(QStringLiteral("AQIS"));
-        m_presenter.now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
+        m_presenter->now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
     }
     void TearDown() override
     {
@@ -148,7 +148,7 @@ TEST_F(Passwords, NothingStoredRefusesGetAndSet)
     EXPECT_TRUE(shown);
     EXPECT_FALSE(ask(QStringLiteral("Set"), QStringLiteral("Supervisor"), true,
                      {{QString(), QStringLiteral("new1"), QStringLiteral("new1")}}));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
               (QStringList{"Incorrect Password", "Invalid Password"}));
     EXPECT_FALSE(storedForm(QStringLiteral("Supervisor")).has_value());
     EXPECT_EQ(
@@ -170,7 +170,7 @@ TEST_F(Passwords, SetThenGetKeepsOnlyAHashAndLogsNothingTyped)
                      {{QStringLiteral("gate42")}, {QStringLiteral("Gate4")}}));
     EXPECT_TRUE(ask(QStringLiteral("Get"), QStringLiteral("Supervisor"), true,
                     {{QStringLiteral("GATE")}, {QStringLiteral("Gate42")}}));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
               (QStringList{"Incorrect Password", "Incorrect Password", "Incorrect Password"}));
     // Each refusal waited longer; the right password starts the count again.
     EXPECT_EQ(m_waits, (std::vector<int>{500, 1000, 2000}));
@@ -228,11 +228,11 @@ TEST_F(Passwords, BlankNewPasswords)
         const QString typed = QLatin1String(c.typed);
         db().execute(QStringLiteral("DELETE FROM \"PasswordLog\""));
         storeRaw(kind, HashPassword(QStringLiteral("old1")));
-        const auto before = m_presenter.records().size();
+        const auto before = m_presenter->records().size();
         ask(QStringLiteral("Set"), kind, true, {{QStringLiteral("old1"), typed, typed}});
         QStringList messages;
-        for (auto i = before; i < m_presenter.records().size(); ++i) {
-            messages << m_presenter.records()[i].text;
+        for (auto i = before; i < m_presenter->records().size(); ++i) {
+            messages << m_presenter->records()[i].text;
         }
         EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(IsNoPassword(storedForm(kind).value_or(QString())), c.stored);
@@ -346,7 +346,7 @@ TEST_F(Passwords, MismatchedNewPasswordsAreRefusedWithoutALogRow)
     storeRaw(QStringLiteral("User"), old);
     ask(QStringLiteral("Set"), QStringLiteral("User"), true,
         {{QStringLiteral("old1"), QStringLiteral("new1"), QStringLiteral("new2")}});
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
               QStringList{"New Passwords Do Not Match"});
     EXPECT_EQ(storedForm(QStringLiteral("User")), old);
     EXPECT_TRUE(logRows().isEmpty());

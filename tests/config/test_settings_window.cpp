@@ -173,7 +173,7 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
     Click(w, QStringLiteral("btDone"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
 
     struct Case
     {
@@ -314,7 +314,7 @@ TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberOrOneOutOfRangeStopsDoneBefore
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         auto window = open();
-        const auto before = m_presenter.records().size();
+        const auto before = m_presenter->records().size();
         type(*window, QStringLiteral("ebCustomLabel1"), QStringLiteral("Not saved"));
         type(*window, QStringLiteral("ebReceiptNo"), QStringLiteral("77"));
         type(*window, QLatin1String(c.box), QLatin1String(c.text));
@@ -322,8 +322,8 @@ TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberOrOneOutOfRangeStopsDoneBefore
         Click(*window, QStringLiteral("btDone"));
 
         EXPECT_TRUE(window->isVisible());
-        ASSERT_EQ(m_presenter.records().size(), before + 1);
-        const QString message = m_presenter.records().back().text;
+        ASSERT_EQ(m_presenter->records().size(), before + 1);
+        const QString message = m_presenter->records().back().text;
         EXPECT_TRUE(message.contains(QLatin1String(c.names))) << message.toStdString();
         EXPECT_TRUE(message.contains(QLatin1String(c.text))) << message.toStdString();
         EXPECT_EQ(QApplication::focusWidget(), &Control(*window, QLatin1String(c.box)));
@@ -345,7 +345,7 @@ TEST_F(SettingsWindow, APrinterScaleThatIsNoNumberIsSkippedSilently)
     type(*window, QStringLiteral("ebOwnerName"), QStringLiteral("Saved"));
     Click(*window, QStringLiteral("btDone"));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
     EXPECT_FALSE(storedValue(QStringLiteral("PrinterHorizontalScale")).has_value());
     EXPECT_DOUBLE_EQ(Settings.PrinterHorizontalScale, 0.75);
     EXPECT_EQ(Settings.OwnerName, QStringLiteral("Saved"));
@@ -451,10 +451,10 @@ TEST_F(SettingsWindow, ButtonsWithoutTheirFunctionSaySoAndChangeNothing)
     type(*window, QStringLiteral("ebCustomLabel1"), QStringLiteral("Kept"));
     for (const auto& [button, message] : buttons) {
         choose(*window, QLatin1String(button));
-        EXPECT_EQ(m_presenter.texts().value(m_presenter.texts().size() - 1),
+        EXPECT_EQ(m_presenter->texts().value(m_presenter->texts().size() - 1),
                   QLatin1String(message));
     }
-    EXPECT_EQ(m_presenter.texts().size(), 4);
+    EXPECT_EQ(m_presenter->texts().size(), 4);
     EXPECT_EQ(BoxText(*window, QStringLiteral("ebCustomLabel1")), QStringLiteral("Kept"));
 }
 
@@ -468,7 +468,7 @@ TEST_F(SettingsWindow, UpdateProgramAddsTheGoodsColumnOnceAndShowsNothing)
     EXPECT_EQ(after.count(QStringLiteral("Goods")), 1);
     Click(*window, QStringLiteral("btUpdateProgram"));
     EXPECT_EQ(ExistingColumns(db(), QStringLiteral("Trucks")), after);
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
     // The refused statement left the connection usable.
     seed(QStringLiteral("Trucks"), {QStringLiteral("REGO"), QStringLiteral("Goods")},
          {QStringLiteral("ABC 123"), QStringLiteral("Soil")});
@@ -611,7 +611,7 @@ TEST_F(SettingsWindow, ChangePasswordKeepsEveryAttemptInThePasswordLog)
     Click(*window, QStringLiteral("btChangePassword"));
     RefusalDelay::setWait({});
 
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")), QStringList{"Invalid Password"});
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")), QStringList{"Invalid Password"});
     EXPECT_EQ(waits, std::vector<int>{500});
     EXPECT_TRUE(PasswordMatches(
         m_settings.read(SettingsKey, QStringLiteral("SupervisorPassword")).value_or(QString()),

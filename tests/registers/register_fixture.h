@@ -23,7 +23,7 @@ protected:
     // in the order the rows were added, read on a connection of its own.
     QStringList stored(const QString& table, const QStringList& columns);
 
-    ScriptedPlatform& m_presenter = TestPlatform();
+    ScriptedPlatform* const m_presenter = &TestPlatform();
 };
 
 // The window's control with this object name; fails the test when it is missing.

@@ -30,10 +30,10 @@ TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATic
         const QString name = QStringLiteral("Client %1 ").arg(length).leftJustified(length, u'n');
         SetBoxText(window, QStringLiteral("cbClientName"), name);
         SetBoxText(window, QStringLiteral("ebAccount"), QString::number(length));
-        const std::size_t before = m_presenter.records().size();
+        const std::size_t before = m_presenter->records().size();
         Click(window, QStringLiteral("xpButton1"));
         if (length <= 25) {
-            EXPECT_EQ(m_presenter.records().size(), before) << length;
+            EXPECT_EQ(m_presenter->records().size(), before) << length;
         }
     }
     EXPECT_EQ(
@@ -41,7 +41,7 @@ TEST_F(ClientsWindow, NamesUpToFortyCharactersAreStoredWholeAndTheTooLongForATic
         (QStringList{"Client 25 nnnnnnnnnnnnnnn|25", "Client 26 nnnnnnnnnnnnnnnn|26",
                      "Client 33 nnnnnnnnnnnnnnnnnnnnnnn|33",
                      "Client 40 nnnnnnnnnnnnnnnnnnnnnnnnnnnnnn|40"}));
-    const QStringList warnings = m_presenter.textsOf(QStringLiteral("message"));
+    const QStringList warnings = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(warnings.size(), 3);
     for (int i = 0; i < 3; ++i) {
         const int length = std::array{26, 33, 40}[i];
@@ -73,7 +73,7 @@ TEST_F(ClientsWindow, EnterInAnAddressBoxLooksUpTheAccount)
         }
     }
     // Enter pressed no button: Save would have asked to overwrite, Close would have closed.
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
     EXPECT_TRUE(window.isVisible());
 }
 
@@ -90,7 +90,7 @@ TEST_F(ProductsWindow, SavingKeepsTheStockLevel)
         SetBoxText(window, QStringLiteral("cbProductName"), QLatin1String(name));
         SetBoxText(window, QStringLiteral("ebProductCode"), QLatin1String(code));
         SetBoxText(window, QStringLiteral("ebPricePertonne"), QStringLiteral("abc"));
-        m_presenter.queueAnswer(true);
+        m_presenter->queueAnswer(true);
         Click(window, QStringLiteral("xpButton1"));
     }
     // The price is stored as typed; a new product has no stock level yet.
@@ -98,7 +98,7 @@ TEST_F(ProductsWindow, SavingKeepsTheStockLevel)
         stored(QStringLiteral("Products"), {QStringLiteral("NAME"), QStringLiteral("CODE"),
                                             QStringLiteral("PRICE1"), QStringLiteral("INSTOCK")}),
         (QStringList{"Gravel|G2|abc|125.5", "Sand|S1|abc|<null>"}));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")),
               QStringList{QStringLiteral("PRODUCT ALREADY EXISTS - OVERWRITE WITH NEW DETAILS?")});
 }
 
@@ -152,7 +152,7 @@ TEST_F(ProductsWindow, StockLevelCannotBeTypedIntoTheGrid)
             stored(QStringLiteral("Products"), {QStringLiteral("NAME"), QStringLiteral("INSTOCK")}),
             QStringList{QLatin1String(c.stored)});
     }
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
 }
 
 } // namespace

@@ -32,13 +32,13 @@ TEST_F(RegisterTableTest, SaveAndRemoveReportWhatTheyDid)
     for (const SaveStep& step : saves) {
         SCOPED_TRACE(step.city);
         if (step.answer) {
-            m_presenter.queueAnswer(*step.answer);
+            m_presenter->queueAnswer(*step.answer);
             ++questions;
         }
         EXPECT_EQ(clients.save({{QStringLiteral("NAME"), QLatin1String(step.name)},
                                 {QStringLiteral("CITY"), QLatin1String(step.city)}}),
                   step.result);
-        EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")).size(), questions);
+        EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).size(), questions);
     }
     const std::optional<RegisterRecord> acme = clients.find(QStringLiteral("Acme"));
     ASSERT_TRUE(acme.has_value());
@@ -50,7 +50,7 @@ TEST_F(RegisterTableTest, SaveAndRemoveReportWhatTheyDid)
                                                               {"Acme", false, Remove::Declined},
                                                               {"Acme", true, Remove::Deleted}};
     for (const auto& [name, answer, result] : removals) {
-        m_presenter.queueAnswer(answer);
+        m_presenter->queueAnswer(answer);
         EXPECT_EQ(clients.remove(QLatin1String(name)), result) << name;
     }
     EXPECT_EQ(clients.selectAll(), QStringList{QStringLiteral("ACME")});

@@ -203,7 +203,7 @@ TEST_P(RegisterWindow, SaveNewStoresTheBoxesAndEmptiesAllButTheKey)
     Click(*window, QStringLiteral("xpButton1"));
 
     EXPECT_EQ(stored(), QStringList{row(QStringLiteral("K1"), false)});
-    EXPECT_TRUE(m_presenter.records().empty()) << m_presenter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(m_presenter->records().empty()) << m_presenter->texts().join(u'\n').toStdString();
     EXPECT_EQ(BoxText(*window, key()), QStringLiteral("K1"));
     for (const QString& text : boxTexts(*window)) {
         EXPECT_EQ(text, QString());
@@ -239,7 +239,7 @@ TEST_P(RegisterWindow, TextTheDatabaseCannotStoreIsRefusedAtItsBox)
     };
     for (const Case& step : cases) {
         SCOPED_TRACE(step.caption.toStdString());
-        const qsizetype shown = m_presenter.texts().size();
+        const qsizetype shown = m_presenter->texts().size();
         fill(*window, QStringLiteral("K1"), false);
         QWidget& box = Control(*window, step.box);
         box.setFocus();
@@ -251,7 +251,7 @@ TEST_P(RegisterWindow, TextTheDatabaseCannotStoreIsRefusedAtItsBox)
         ASSERT_EQ(BoxText(*window, step.box), step.pasted);
 
         Click(*window, QStringLiteral("xpButton1"));
-        EXPECT_EQ(m_presenter.texts().mid(shown),
+        EXPECT_EQ(m_presenter->texts().mid(shown),
                   QStringList{QStringLiteral("%1 contains %2, which the database cannot store.\n"
                                              "Remove it and try again.")
                                   .arg(step.caption, step.reason)});
@@ -266,7 +266,7 @@ TEST_P(RegisterWindow, SaveWithAnEmptyKeyDoesNothing)
     fill(*window, QString(), false);
     Click(*window, QStringLiteral("xpButton1"));
     EXPECT_TRUE(stored().isEmpty());
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
     EXPECT_EQ(boxTexts(*window), values(false));
 }
 
@@ -278,10 +278,10 @@ TEST_P(RegisterWindow, SavingAnExistingKeyAsksBeforeOverwriting)
         seedRow(QStringLiteral("K1"), false);
         std::unique_ptr<QDialog> window = c().open(db());
         fill(*window, QStringLiteral("K1"), true);
-        m_presenter.queueAnswer(overwrite);
+        m_presenter->queueAnswer(overwrite);
         Click(*window, QStringLiteral("xpButton1"));
 
-        EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")).last(),
+        EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).last(),
                   QLatin1String(c().existsQuestion));
         EXPECT_EQ(stored(), QStringList{row(QStringLiteral("K1"), overwrite)});
         EXPECT_EQ(BoxText(*window, key()), QStringLiteral("K1"));
@@ -300,7 +300,7 @@ TEST_P(RegisterWindow, KeysMatchExactlyAndCaseSensitively)
         fill(*window, QLatin1String(other), true);
         Click(*window, QStringLiteral("xpButton1"));
     }
-    EXPECT_TRUE(m_presenter.textsOf(QStringLiteral("confirm")).isEmpty());
+    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("confirm")).isEmpty());
     EXPECT_EQ(stored(),
               (QStringList{row(QStringLiteral("Ab 1"), false), row(QStringLiteral("AB 1"), true),
                            row(QStringLiteral("ab 1"), true), row(QStringLiteral("Ab 1 "), true)}));
@@ -325,13 +325,13 @@ TEST_P(RegisterWindow, DeleteAsksAndRemovesOnlyTheExactKey)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
         SetBoxText(*window, key(), QLatin1String(step.key));
-        m_presenter.queueAnswer(step.answer);
+        m_presenter->queueAnswer(step.answer);
         Click(*window, QStringLiteral("xpButton2"));
-        EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")).last(),
+        EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).last(),
                   QLatin1String(c().deleteQuestion));
         EXPECT_EQ(ComboItems(*window, key()), step.keysLeft);
     }
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")).size(), 3);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).size(), 3);
     EXPECT_EQ(stored(), QStringList{row(QStringLiteral("K2"), true)});
 }
 
@@ -348,7 +348,7 @@ TEST_P(RegisterWindow, PickingAKeyFromTheListFillsTheBoxes)
     QTest::keyClick(&keyBox, Qt::Key_Down);
     EXPECT_EQ(BoxText(*window, key()), QStringLiteral("K2"));
     EXPECT_EQ(boxTexts(*window), values(true));
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
 }
 
 TEST_P(RegisterWindow, LeavingTheKeyBoxIsNotAPick)
@@ -365,13 +365,13 @@ TEST_P(RegisterWindow, LeavingTheKeyBoxIsNotAPick)
     Control(*window, QLatin1String(c().boxes.front().box)).setFocus();
     // What was typed stays, and is what an overwrite stores.
     EXPECT_EQ(boxTexts(*window), values(true));
-    m_presenter.queueAnswer(true);
+    m_presenter->queueAnswer(true);
     Click(*window, QStringLiteral("xpButton1"));
     EXPECT_EQ(stored(), QStringList{row(QStringLiteral("K1"), true)});
     // Closing with the focus in a key box that names a row picks nothing either.
     keyBox.setFocus();
     window.reset();
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")),
               QStringList{QLatin1String(c().existsQuestion)});
 }
 
@@ -392,7 +392,7 @@ TEST_P(RegisterWindow, BoxesTakeNoMoreThanTheirColumnsHold)
     // What the boxes hold fits the table: the save goes through. A client name
     // too long for an account ticket is only warned of.
     Click(*window, QStringLiteral("xpButton1"));
-    QStringList said = m_presenter.texts();
+    QStringList said = m_presenter->texts();
     said.removeIf([](const QString& text) {
         return text.contains(QStringLiteral("the CLIENTNAME of a ticket holds 25."));
     });
@@ -431,7 +431,7 @@ TEST_P(RegisterWindow, GridEditsRowsInPlaceAndShowsTheServersRefusal)
     };
 
     typeIntoCell(QStringLiteral("edited"));
-    EXPECT_TRUE(m_presenter.records().empty()) << m_presenter.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(m_presenter->records().empty()) << m_presenter->texts().join(u'\n').toStdString();
     EXPECT_EQ(model.data(cell).toString(), QStringLiteral("edited"));
     QString expected = row(QStringLiteral("K1"), false);
     expected.replace(QLatin1String(box.first), QStringLiteral("edited"));
@@ -439,12 +439,12 @@ TEST_P(RegisterWindow, GridEditsRowsInPlaceAndShowsTheServersRefusal)
 
     const int width = ColumnWidth(QLatin1String(c().table), QLatin1String(box.column));
     typeIntoCell(QString(width + 1, QLatin1Char('w')));
-    ASSERT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    ASSERT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
     EXPECT_TRUE(
-        m_presenter.textsOf(QStringLiteral("message"))
+        m_presenter->textsOf(QStringLiteral("message"))
             .first()
             .contains(QStringLiteral("value too long for type character varying(%1)").arg(width)))
-        << m_presenter.texts().join(u'\n').toStdString();
+        << m_presenter->texts().join(u'\n').toStdString();
     EXPECT_EQ(model.data(cell).toString(), QStringLiteral("edited"));
     EXPECT_EQ(stored(), QStringList{expected});
 }
@@ -460,8 +460,8 @@ TEST_P(RegisterWindow, ARowTheServerRefusesIsNotSavedAndTheBoxesKeepTheirText)
         db().execute(QStringLiteral("DELETE FROM ") + table);
         if (existing) {
             seedRow(QStringLiteral("K1"), true);
-            m_presenter.queueAnswer(true);
-            m_presenter.queueAnswer(true);
+            m_presenter->queueAnswer(true);
+            m_presenter->queueAnswer(true);
         }
         const QStringList before = stored();
         std::unique_ptr<QDialog> window = c().open(db());
@@ -469,7 +469,7 @@ TEST_P(RegisterWindow, ARowTheServerRefusesIsNotSavedAndTheBoxesKeepTheirText)
         SetBoxText(*window, QLatin1String(refused.box), QStringLiteral("no"));
         Click(*window, QStringLiteral("xpButton1"));
 
-        const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
+        const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
         ASSERT_EQ(messages.size(), existing ? 2 : 1); // one per refused save so far
         EXPECT_TRUE(messages.last().contains(QStringLiteral("refuse_test")))
             << messages.last().toStdString();

@@ -37,11 +37,6 @@ protected:
             seed(QStringLiteral("Products"), {QStringLiteral("NAME")}, {QLatin1String(product)});
         }
     }
-    void TearDown() override
-    {
-        TruckWindowCaller = 0;
-        RegisterFixture::TearDown();
-    }
     QStringList trucks()
     {
         return stored(QStringLiteral("Trucks"),
@@ -91,7 +86,7 @@ TEST_F(TrucksWindow, TabKeepsTheTypedTextAndANewKeyIsSavedAsTyped)
     EXPECT_EQ(BoxText(window, QStringLiteral("ebAccount")), QString());
 
     Click(window, QStringLiteral("xpButton1"));
-    EXPECT_TRUE(m_presenter.textsOf(QStringLiteral("confirm")).isEmpty());
+    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("confirm")).isEmpty());
     EXPECT_EQ(trucks(), (QStringList{"ABC 123|AC01|<null>", "AB||"}));
 }
 
@@ -146,7 +141,7 @@ TEST_F(TrucksWindow, FromTheTicketWindowSaveClosesWithOkAndCloseWithCancel)
         EXPECT_EQ(window.exec(), step.result);
         EXPECT_EQ(trucks(), step.stored);
     }
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
 }
 
 TEST_F(TrucksWindow, FromTheMenuSaveKeepsTheWindowOpen)

@@ -62,19 +62,11 @@ protected:
                         QMarginsF(MarginInches, MarginInches, MarginInches, MarginInches),
                         QPageLayout::Inch),
             static_cast<int>(Dpi)};
-        Settings = SettingsRecord{};
         Settings.PrinterFontsize = 10;
-        OutputStyledLine(QString(), 0, QString());
         OutputToPrinter = true;
-        OutputToScreen = false;
-        PrinterIndex = -1;
     }
 
-    void TearDown() override
-    {
-        setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
-        Settings = SettingsRecord{};
-    }
+    void TearDown() override { setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir); }
 
     // Reads back the one PDF the jobs since the last call wrote.
     kvtest::PdfWords readJob()

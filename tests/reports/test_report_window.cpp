@@ -122,13 +122,8 @@ protected:
         DbFixture::SetUp();
         UseSiteSettings();
         FillSmallSite(db());
-        m_presenter.now = QDateTime(QDate(2026, 12, 31), QTime(17, 0));
+        m_presenter->now = QDateTime(QDate(2026, 12, 31), QTime(17, 0));
         ASSERT_TRUE(m_files.isValid());
-    }
-    void TearDown() override
-    {
-        Settings = SettingsRecord{};
-        DbFixture::TearDown();
     }
 
     static void show(QWidget& window)
@@ -145,7 +140,7 @@ protected:
         typeDate(*child<QDateEdit>(window, "ebToDate"), QStringLiteral("31122026"));
     }
 
-    ScriptedPlatform& m_presenter = TestPlatform();
+    ScriptedPlatform* const m_presenter = &TestPlatform();
     QTemporaryDir m_files;
 };
 
@@ -232,24 +227,24 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
                   "CLIENT REPORT    From 1/12/26  To 31/12/26    Client: Acme Haulage");
         saveScreenshot(form, QStringLiteral("report_on_screen_client"));
 
-        m_presenter.queueFile(csvPath);
+        m_presenter->queueFile(csvPath);
         QTest::mouseClick(child<QPushButton>(form, "btSaveCsv"), Qt::LeftButton);
         // An existing file is kept when the operator says No, replaced on Yes.
-        m_presenter.queueFile(pdfPath);
-        m_presenter.queueAnswer(false);
+        m_presenter->queueFile(pdfPath);
+        m_presenter->queueAnswer(false);
         QTest::mouseClick(child<QPushButton>(form, "btSavePdf"), Qt::LeftButton);
         QFile kept(pdfPath);
         EXPECT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "keep me");
-        m_presenter.queueFile(pdfPath);
-        m_presenter.queueAnswer(true);
+        m_presenter->queueFile(pdfPath);
+        m_presenter->queueAnswer(true);
         QTest::mouseClick(child<QPushButton>(form, "btSavePdf"), Qt::LeftButton);
     });
     press(*child<QPushButton>(window, "xpButton1"));
     EXPECT_TRUE(checked);
 
     // Each save asks for a file in the documents folder, the replacing left to the program.
-    const auto& choices = m_presenter.fileChoices();
+    const auto& choices = m_presenter->fileChoices();
     ASSERT_EQ(choices.size(), 3u);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -275,8 +270,8 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
     // As on paper: the header at 12 points, the body at the configured 10.
     EXPECT_NEAR((title.front().yMax - title.front().yMin) / (page.front().yMax - page.front().yMin),
                 10.0 / 12.0, 0.05);
-    EXPECT_EQ(m_presenter.textsOf("question").size(), 2);
-    EXPECT_EQ(m_presenter.textsOf("message"), QStringList());
+    EXPECT_EQ(m_presenter->textsOf("question").size(), 2);
+    EXPECT_EQ(m_presenter->textsOf("message"), QStringList());
 }
 
 TEST_F(ReportWindow, WithoutAClientNothingIsOutput)
@@ -287,7 +282,7 @@ TEST_F(ReportWindow, WithoutAClientNothingIsOutput)
     show(window);
     pick(*child<QComboBox>(window, "cbreportType"), QStringLiteral("Client Report"));
     press(*child<QPushButton>(window, "xpButton1"));
-    EXPECT_EQ(m_presenter.textsOf("message"), QStringList{"Select a Client"});
+    EXPECT_EQ(m_presenter->textsOf("message"), QStringList{"Select a Client"});
     EXPECT_TRUE(devices.screenJobs.empty());
     EXPECT_TRUE(devices.printJobs.empty());
 }
@@ -302,7 +297,7 @@ TEST_F(ReportWindow, AReportStoppedByAnErrorTellsTheOperatorAndOutputsNothing)
     december(window);
     pick(*child<QComboBox>(window, "cbreportType"), QStringLiteral("Truck Report"));
     press(*child<QPushButton>(window, "xpButton1"));
-    EXPECT_EQ(m_presenter.textsOf("message"),
+    EXPECT_EQ(m_presenter->textsOf("message"),
               QStringList{"The report was stopped:\n'abc' is not a valid floating point value "
                           "(value of ticket 000102)"});
     EXPECT_TRUE(devices.screenJobs.empty());
@@ -393,7 +388,7 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
 {
     const RecordingDevices devices;
     int released = 0;
-    m_presenter.printerDevice = [&released](int, const QString&) -> std::unique_ptr<PageCanvas> {
+    m_presenter->printerDevice = [&released](int, const QString&) -> std::unique_ptr<PageCanvas> {
         return std::make_unique<FailingCanvas>(&released);
     };
     TfmReport window(db());
@@ -402,7 +397,7 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
     pick(*child<QComboBox>(window, "cbreportType"), QStringLiteral("Item Report"));
     QTest::mouseClick(child<QRadioButton>(window, "rbPrinter"), Qt::LeftButton);
     press(*child<QPushButton>(window, "xpButton1"));
-    EXPECT_EQ(m_presenter.textsOf("message"),
+    EXPECT_EQ(m_presenter->textsOf("message"),
               QStringList{"The report was stopped:\nPrinting to Office failed."});
     EXPECT_EQ(released, 1);
     EXPECT_EQ(Settings.PrinterFontsize, 10);
@@ -420,11 +415,10 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
 TEST_F(ReportWindow, PdfHoldsTheLinesWhereThePrinterWouldPutThem)
 {
     // 8.5 x 11.5 inch paper less quarter-inch margins: 4800 x 6600 printer pixels.
-    m_presenter.pdfPage = PdfPageSetup{QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch),
-                                                   QPageLayout::Portrait,
-                                                   QMarginsF(0.25, 0.25, 0.25, 0.25),
-                                                   QPageLayout::Inch),
-                                       600};
+    m_presenter->pdfPage = PdfPageSetup{
+        QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch), QPageLayout::Portrait,
+                    QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch),
+        600};
     ReportRequest request;
     request.kind = ReportKind::Goods;
     request.from = QDate(2026, 12, 1);

@@ -31,11 +31,6 @@ protected:
         UseSiteSettings();
         FillSmallSite(db());
     }
-    void TearDown() override
-    {
-        Settings = SettingsRecord{};
-        DbFixture::TearDown();
-    }
 
     static ReportRequest december(ReportKind kind, bool detailed = true)
     {
@@ -55,7 +50,7 @@ protected:
         return request;
     }
 
-    ScriptedPlatform& m_presenter = TestPlatform();
+    ScriptedPlatform* const m_presenter = &TestPlatform();
 };
 
 const QString AcmeGravel1 = QStringLiteral(
@@ -82,13 +77,13 @@ TEST_F(Reports, GoodsReportDetailedAndSummary)
               (QStringList{"GOODS REPORT " + Title, "", Heading.arg(35).arg(-42) + " | 58:Note",
                            AcmeGravel1.arg(35).arg(-43), AcmeGravel2.arg(35).arg(-43), "",
                            "0:Gravel | -33:9000 | 34:Kg | -43:$150.00 ", "", ""}));
-    EXPECT_EQ(m_presenter.textsOf("message"), messages);
+    EXPECT_EQ(m_presenter->textsOf("message"), messages);
 
     const ReportDocument summary = ProductReport(db(), december(ReportKind::Goods, false));
     EXPECT_EQ(DocumentLines(summary),
               (QStringList{"GOODS REPORT " + Title, "",
                            "0:Gravel | -33:9000 | 34:Kg | -43:$150.00 ", ""}));
-    EXPECT_EQ(m_presenter.textsOf("message"), messages + messages);
+    EXPECT_EQ(m_presenter->textsOf("message"), messages + messages);
 
     EXPECT_EQ(DocumentLines(ProductReport(db(), emptyJanuary(ReportKind::Goods))),
               (QStringList{"GOODS REPORT From 1/1/27  To 31/1/27", "",
@@ -135,13 +130,13 @@ TEST_F(Reports, ClientReportDetailedSummaryAndFiltered)
     empty.client = QStringLiteral("Acme Haulage");
     EXPECT_EQ(DocumentLines(*ClientReport(db(), empty)).mid(1),
               (QStringList{"", Heading.arg(34).arg(-43) + " | 58:Note", ""}));
-    EXPECT_TRUE(m_presenter.texts().isEmpty());
+    EXPECT_TRUE(m_presenter->texts().isEmpty());
 }
 
 TEST_F(Reports, ClientReportWithoutAClientSaysSoAndWritesNothing)
 {
     EXPECT_FALSE(ClientReport(db(), december(ReportKind::Client)).has_value());
-    EXPECT_EQ(m_presenter.textsOf("message"), QStringList{"Select a Client"});
+    EXPECT_EQ(m_presenter->textsOf("message"), QStringList{"Select a Client"});
 }
 
 TEST_F(Reports, TruckReportCountsEveryDirectionAndAlwaysTotals)
@@ -245,7 +240,7 @@ TEST_F(Reports, WeightsFollowTheSiteUnitsAndUncountedWeightsAreTold)
         request.to = QDate(2027, 2, 28);
         request.client = QStringLiteral("Civic Works");
         request.detailed = c.detailed;
-        const qsizetype told = m_presenter.textsOf("message").size();
+        const qsizetype told = m_presenter->textsOf("message").size();
         const ReportDocument document = *BuildReport(db(), request);
         QStringList totals;
         for (const ReportRow& row : document.rows) {
@@ -255,7 +250,7 @@ TEST_F(Reports, WeightsFollowTheSiteUnitsAndUncountedWeightsAreTold)
             }
         }
         EXPECT_EQ(totals, c.totals) << label;
-        EXPECT_EQ(m_presenter.textsOf("message").mid(told), c.messages) << label;
+        EXPECT_EQ(m_presenter->textsOf("message").mid(told), c.messages) << label;
     }
 }
 

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         SalesFixture::SetUp();
-        m_presenter.now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+        m_presenter->now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {QStringLiteral("Green Acres")});
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")},
              {QStringLiteral("Bay Landscapes")});
@@ -72,10 +72,9 @@ protected:
         kv::Settings.HeaderLine[0] = QStringLiteral("12 Tip Road");
         kv::Settings.HeaderLine[2] = QStringLiteral("ABN 51 824 753 556");
         kv::Settings.FooterLine[1] = QStringLiteral("Thank you");
-        kv::SaleLines.clear();
-        kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Trailer"), money("11.00"));
-        kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Small bag"), money("5.50"));
-        kv::SaleLines.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("0.50"));
+        m_sale.add(QStringLiteral("Compost"), QStringLiteral("Trailer"), money("11.00"));
+        m_sale.add(QStringLiteral("Compost"), QStringLiteral("Small bag"), money("5.50"));
+        m_sale.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("0.50"));
     }
     static kv::Money money(const char* text) { return *kv::Money::fromText(QLatin1String(text)); }
 
@@ -112,7 +111,7 @@ protected:
 
 TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Checkout"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("17.00"));
@@ -150,16 +149,16 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
     Tap(Control(window, QStringLiteral("btClearTender")));
     EXPECT_TRUE(box(window, "ebTendered").isEmpty());
     Tap(Control(window, QStringLiteral("btTend5d")));
-    m_presenter.queueAnswer(true);
+    m_presenter->queueAnswer(true);
     Tap(Control(window, QStringLiteral("btPaymentType1")));
     EXPECT_EQ(box(window, "ebChange"), QStringLiteral("-12.00"));
     EXPECT_EQ(transactions().size(), 6);
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("question")).size(), 1u);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")).size(), 1u);
 }
 
 TEST_F(Checkout, ATypedTotalShowsItsTax)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     auto& total = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTotal")));
     Tap(total);
@@ -176,20 +175,20 @@ TEST_F(Checkout, ATypedTotalShowsItsTax)
     total.setFocus();
     QTest::keyClicks(&total, QStringLiteral("x"));
     EXPECT_EQ(box(window, "ebGST"), QStringLiteral("0.91"));
-    EXPECT_TRUE(m_presenter.records().empty());
+    EXPECT_TRUE(m_presenter->records().empty());
 }
 
 TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
 {
-    kv::SaleLines.clear();
-    kv::SaleLines.add(QStringLiteral("Mulch"), QStringLiteral("Bag"), money("11"));
-    kv::SaleLines.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("22"));
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    m_sale.clear();
+    m_sale.add(QStringLiteral("Mulch"), QStringLiteral("Bag"), money("11"));
+    m_sale.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("22"));
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
 
     // Without a customer nothing is recorded.
     Tap(Control(window, QStringLiteral("btpaymentType6")));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")),
               QStringList{QStringLiteral("Select an Account Customer")});
     EXPECT_TRUE(transactions().isEmpty());
     EXPECT_TRUE(receiptFiles().isEmpty());
@@ -231,7 +230,7 @@ TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
 
 TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     typePrice(window, 1, QStringLiteral("6.00"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("17.50"));
@@ -248,13 +247,13 @@ TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
 
 TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     typePrice(window, 2, QStringLiteral("fifty"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("16.50")); // the cell does not count
     Tap(Control(window, QStringLiteral("btpaymentType3")));
-    ASSERT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
-    EXPECT_TRUE(m_presenter.textsOf(QStringLiteral("message"))
+    ASSERT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("message"))
                     .first()
                     .contains(QStringLiteral("The price \"fifty\" of line 3")));
     EXPECT_TRUE(transactions().isEmpty());
@@ -264,7 +263,7 @@ TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
 
 TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     for (const char* tendered : {"", "lots"}) {
         auto& field = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTendered")));
@@ -274,19 +273,19 @@ TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
         Tap(Control(window, QStringLiteral("btPaymentType1")));
         EXPECT_TRUE(transactions().isEmpty()) << tendered;
     }
-    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(
         messages[1].startsWith(QStringLiteral("The tendered amount \"lots\" is not a number.")));
     // A coin on a tender that is not a number is refused too.
     Tap(Control(window, QStringLiteral("btTend1d")));
     EXPECT_EQ(box(window, "ebTendered"), QStringLiteral("lots"));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 3);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 3);
 }
 
 TEST_F(Checkout, EachPaymentTakesTheNextReceiptNumber)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     auto& receiptLabel = static_cast<QLabel&>(Control(window, QStringLiteral("laReceiptNo")));
     Tap(Control(window, QStringLiteral("btpaymentType4")));
@@ -315,7 +314,7 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
             R"(INSERT INTO "Itemtransactions" ("Item", "Receiptno") VALUES (?, ?), (?, ?))"),
         {QStringLiteral("Other"), QStringLiteral("0000000041"), QStringLiteral("Other"),
          QStringLiteral("0000000042")});
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType5")));
     EXPECT_EQ(transactions().at(2).section(QLatin1Char('|'), 7), QStringLiteral("0000000043"));
@@ -327,12 +326,12 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
 TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
 {
     // A recorded price holds 10 characters; "12345678.00" is longer.
-    kv::SaleLines.add(QStringLiteral("Premium garden compost"), QStringLiteral("Trailer load"),
-                      money("12345678"));
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    m_sale.add(QStringLiteral("Premium garden compost"), QStringLiteral("Trailer load"),
+               money("12345678"));
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType2")));
-    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("too long"))) << messages[0].toStdString();
     EXPECT_TRUE(tickets().isEmpty());
@@ -343,12 +342,12 @@ TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
 
 TEST_F(Checkout, AllHundredLinesAreShownAndRecorded)
 {
-    kv::SaleLines.clear();
+    m_sale.clear();
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
-        kv::SaleLines.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
-                          kv::Money::fromCents(100));
+        m_sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
+                   kv::Money::fromCents(100));
     }
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     auto& grid = static_cast<QTableWidget&>(Control(window, QStringLiteral("sgItems")));
     EXPECT_EQ(grid.item(99, 0)->text(), QStringLiteral("Item 100"));
@@ -365,23 +364,23 @@ TEST_F(Checkout, PaymentsWaitForAnotherWorkstationTakingANumber)
     ASSERT_TRUE(other->PgConnection1().transaction());
     other->execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kv::ReceiptNumberLockKey});
     db().execute(QStringLiteral("SET lock_timeout = '300ms'"));
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     // While the other workstation holds the numbering lock, this payment waits
     // (here: gives up after the timeout) and records nothing.
     Tap(Control(window, QStringLiteral("btpaymentType2")));
-    ASSERT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    ASSERT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
     EXPECT_TRUE(transactions().isEmpty());
     EXPECT_TRUE(receiptFiles().isEmpty());
     ASSERT_TRUE(other->PgConnection1().commit());
     Tap(Control(window, QStringLiteral("btpaymentType2")));
     EXPECT_EQ(transactions().size(), 3);
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
 }
 
 TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     breakPrinter();
     Tap(Control(window, QStringLiteral("btpaymentType6"))); // no customer: stops before printing
@@ -389,7 +388,7 @@ TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
     clients.setFocus();
     QTest::keyClick(&clients, Qt::Key_Down);
     Tap(Control(window, QStringLiteral("btpaymentType6")));
-    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains(QStringLiteral("could not be created for the printout")))
         << messages[1].toStdString();
@@ -412,7 +411,7 @@ TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 
 TEST_F(Checkout, TheReceiptReadsBackFromItsPdf)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btTend20d")));
     Tap(Control(window, QStringLiteral("btPaymentType1")));
@@ -479,7 +478,7 @@ TEST_F(Checkout, ACardReceiptHasNoTenderRows)
     kv::Settings.RecieptFontSize = 10;
     kv::Settings.HeaderLine = {};
     kv::Settings.CustomerName.clear();
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType2")));
     ASSERT_EQ(devices.printJobs.size(), 1u);
@@ -635,13 +634,13 @@ TEST_F(Checkout, EachSaleAddsUpOnItsReceiptAndInItsRecords)
             QFile::remove(file);
         }
         kv::Settings.CurrentReceiptNo = c.storedReceiptNo;
-        kv::SaleLines.clear();
+        m_sale.clear();
         for (const auto& [item, priceType, price] : c.lines) {
-            kv::SaleLines.add(QLatin1String(item), QLatin1String(priceType), money(price));
+            m_sale.add(QLatin1String(item), QLatin1String(priceType), money(price));
         }
-        const std::size_t saidBefore = m_presenter.records().size();
+        const std::size_t saidBefore = m_presenter->records().size();
 
-        kv::TfmCheckout window(db(), kv::SaleLines);
+        kv::TfmCheckout window(db(), m_sale);
         showActive(window);
         if (!c.client.isEmpty()) {
             auto& clients =
@@ -659,13 +658,13 @@ TEST_F(Checkout, EachSaleAddsUpOnItsReceiptAndInItsRecords)
             Tap(Control(window, note));
         }
         if (c.answer) {
-            m_presenter.queueAnswer(*c.answer);
+            m_presenter->queueAnswer(*c.answer);
         }
         Tap(Control(window, QLatin1String(c.button)));
 
         QStringList said;
-        for (std::size_t i = saidBefore; i < m_presenter.records().size(); ++i) {
-            said << m_presenter.records()[i].text;
+        for (std::size_t i = saidBefore; i < m_presenter->records().size(); ++i) {
+            said << m_presenter->records()[i].text;
         }
         if (c.said.isEmpty()) {
             EXPECT_TRUE(said.isEmpty()) << said.join('\n').toStdString();

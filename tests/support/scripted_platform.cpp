@@ -2,6 +2,7 @@
 
 #include "reports/print_destination.h"
 #include "reports/printer_canvas.h"
+#include "reports/program_state.h"
 #include "reports/report_form.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,7 @@ namespace {
 
 struct PerTest
 {
+    kv::ProgramState state;
     ScriptedPlatform platform;
     kv::InstalledPlatform installed{platform};
 };

@@ -107,8 +107,8 @@ private:
 // The platform installed for the running test.
 ScriptedPlatform& TestPlatform();
 
-// Gives every test of the run a fresh ScriptedPlatform, installed before the
-// test's fixture is made and removed after it is gone.
+// Gives every test of the run a fresh ScriptedPlatform and a fresh ProgramState,
+// made before the test's fixture and gone after it.
 void UseScriptedPlatformPerTest();
 
 } // namespace kvtest

@@ -3,8 +3,8 @@
 #include "reports/output_engine.h"
 #include "reports/pdf_words.h"
 #include "reports/printer_canvas.h"
-#include "support/scripted_platform.h"
 #include "support/qt_printers.h"
+#include "support/scripted_platform.h"
 #include "ticket_samples.h"
 
 #include <QDir>
@@ -66,11 +66,7 @@ protected:
         m_settings = kvtest::SampleSettings();
     }
 
-    void TearDown() override
-    {
-        setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
-        Settings = SettingsRecord{};
-    }
+    void TearDown() override { setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir); }
 
     void usePaper(double widthInches, double heightInches, double marginInches)
     {

@@ -1,9 +1,9 @@
 // Every line of the printed tickets, recorded as the output engine draws it.
 #include "core/errors.h"
-#include "support/scripted_platform.h"
 #include "reports/output_engine.h"
 #include "reports/recording_devices.h"
 #include "support/qt_printers.h"
+#include "support/scripted_platform.h"
 #include "ticket_samples.h"
 
 #include <QFile>
@@ -25,8 +25,6 @@ protected:
         m_settings = kvtest::SampleSettings();
         Settings = m_settings;
     }
-
-    void TearDown() override { Settings = SettingsRecord{}; }
 
     // The texts of the one job printed, without its page headers.
     QStringList print(const TicketPrintout& ticket, const QString& weightFormat = "%0.0f")
@@ -436,8 +434,8 @@ private:
 TEST_F(TicketLayoutTest, PrinterFailureIsThrownAndTheJobClosed)
 {
     int documentsEnded = 0;
-    kvtest::TestPlatform().printerDevice = [&documentsEnded](int,
-                                                             const QString&) -> std::unique_ptr<PageCanvas> {
+    kvtest::TestPlatform().printerDevice =
+        [&documentsEnded](int, const QString&) -> std::unique_ptr<PageCanvas> {
         return std::make_unique<FailingCanvas>(&documentsEnded);
     };
     try {

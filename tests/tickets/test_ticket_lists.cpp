@@ -28,17 +28,6 @@ namespace {
 class TicketLists : public RegisterFixture
 {
 protected:
-    void SetUp() override
-    {
-        RegisterFixture::SetUp();
-        Settings = SettingsRecord{};
-    }
-    void TearDown() override
-    {
-        Settings = SettingsRecord{};
-        RegisterFixture::TearDown();
-    }
-
     void ticket(const char* number, const char* rego, const char* status, const char* custom1 = "",
                 const char* goods = "GRAVEL")
     {
@@ -286,18 +275,18 @@ TEST_F(TicketLists, TicketListReportsALostConnectionOnceThenReadsAgain)
     QWidget other;
     activate(other);
     activate(window);
-    const QStringList messages = m_presenter.textsOf(QStringLiteral("message"));
+    const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Cannot reach the database server")))
         << messages.first().toStdString();
     // The activation that follows the message does not read again.
     activate(other);
     activate(window);
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
     // The next one reads again, on a connection opened anew.
     activate(other);
     activate(window);
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
     EXPECT_EQ(grid(window).model()->rowCount(), 1);
 }
 

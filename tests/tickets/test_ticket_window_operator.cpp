@@ -61,19 +61,19 @@ protected:
     }
     QString lastMessage() const
     {
-        return m_presenter.texts().value(m_presenter.texts().size() - 1);
+        return m_presenter->texts().value(m_presenter->texts().size() - 1);
     }
     // Looks a known vehicle up for a new one-pass ticket and weighs it by hand.
     void newTicket(TfmTicket& window, const QString& rego)
     {
-        m_presenter.queueAnswer(false); // CYCLE WEIGH?
+        m_presenter->queueAnswer(false); // CYCLE WEIGH?
         lookUp(window, rego, QStringLiteral("New Ticket"));
         weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
     }
     // Presses Accept/Print, answering "CONTENTS ONLY?" with No should it be asked.
     void accept(TfmTicket& window)
     {
-        m_presenter.queueAnswer(false);
+        m_presenter->queueAnswer(false);
         click(window, "btPrintTicket");
     }
 };
@@ -202,10 +202,10 @@ TEST_F(TicketOperator, UnknownVehicleAnsweredNoGoesOnWithoutRegisterData)
 {
     TfmTicket window(db());
     showAndActivate(window);
-    m_presenter.queueAnswer(false); // NOT FOUND - Create New Vehicle?
-    m_presenter.queueAnswer(false); // CYCLE WEIGH?
+    m_presenter->queueAnswer(false); // NOT FOUND - Create New Vehicle?
+    m_presenter->queueAnswer(false); // CYCLE WEIGH?
     lookUp(window, QStringLiteral("NEW999"), QStringLiteral("New Ticket"));
-    EXPECT_EQ(m_presenter.texts(), (QStringList{"NEW999 NOT FOUND - Create New Vehicle?",
+    EXPECT_EQ(m_presenter->texts(), (QStringList{"NEW999 NOT FOUND - Create New Vehicle?",
                                                  "NEW999 - CYCLE WEIGH THIS VEHICLE?"}));
     EXPECT_EQ(text(window, "cbClientName"), QString());
     EXPECT_EQ(text(window, "ebTare"), QStringLiteral("0"));
@@ -239,7 +239,7 @@ TEST_F(TicketOperator, PickingACompletionWithEnterLooksTheVehicleUpOnce)
     QTest::keyClick(popup, Qt::Key_Return);
     waitUntil([] { return false; }, 500);
     EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("question")),
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")),
               QStringList{"ABC12 - CYCLE WEIGH THIS VEHICLE?"});
 }
 
@@ -255,12 +255,12 @@ TEST_F(TicketOperator, WithoutVehiclePromptsTheTareIsThatOfTheExactTruck)
     };
     for (const Case& c : {Case{"ABC123", "14200"}, Case{"ZZZ999", "0"}, Case{"ABC12", "9000"}}) {
         click(window, "btClear");
-        m_presenter.queueAnswer(false);
+        m_presenter->queueAnswer(false);
         lookUp(window, QLatin1String(c.rego), QStringLiteral("New Ticket"));
         EXPECT_EQ(text(window, "ebTare"), QLatin1String(c.tare)) << c.rego;
         EXPECT_EQ(text(window, "cbClientName"), QString());
     }
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")), QStringList{});
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")), QStringList{});
 }
 
 TEST_F(TicketOperator, RecordTareWritesOnlyToAKnownTruck)
@@ -287,9 +287,9 @@ TEST_F(TicketOperator, CancelAsksAndDeletesOnlyOnYes)
     for (const bool yes : {false, true}) {
         box(window, "ebTicketNo").clear();
         QTest::keyClicks(&box(window, "ebTicketNo"), QStringLiteral("000001"));
-        m_presenter.queueAnswer(yes);
+        m_presenter->queueAnswer(yes);
         click(window, "btCancelTicket");
-        EXPECT_EQ(m_presenter.textsOf(QStringLiteral("confirm")).last(),
+        EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).last(),
                   QStringLiteral("DELETE TICKET NO: 000001 ?"));
         EXPECT_EQ(tickets().size(), yes ? 0 : 1);
         EXPECT_EQ(text(window, "ebTicketNo"), QLatin1String(yes ? "000001" : "000002"));
@@ -306,7 +306,7 @@ TEST_F(TicketOperator, ReprintPrintsTheStoredTicketWithItsOwnDriver)
     TfmTicket window(db());
     showAndActivate(window);
     // Another vehicle looked up since: its driver must not reach the reprint.
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     lookUp(window, QStringLiteral("ABC12"), QStringLiteral("New Ticket"));
     EXPECT_EQ(window.TruckDriver(), QStringLiteral("Bo Bell"));
     box(window, "ebTicketNo").clear();
@@ -314,7 +314,7 @@ TEST_F(TicketOperator, ReprintPrintsTheStoredTicketWithItsOwnDriver)
     const QStringList before = pdfFiles();
     click(window, "btReprintTicket");
     const QStringList after = pdfFiles();
-    ASSERT_EQ(after.size(), before.size() + 1) << m_presenter.texts().join('\n').toStdString();
+    ASSERT_EQ(after.size(), before.size() + 1) << m_presenter->texts().join('\n').toStdString();
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"),
                {QStringLiteral("-layout"), pdfPath(after.last()), "-"});
@@ -461,7 +461,7 @@ TEST_F(TicketOperator, NoTicketIsStoredWithoutAVehicle)
         const char* stored;
     };
     for (const Case& c : {Case{false, "000001|ABC123|C"}, Case{true, "000002|ABC123|I"}}) {
-        m_presenter.queueAnswer(c.cycleWeigh);
+        m_presenter->queueAnswer(c.cycleWeigh);
         lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
         weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
         accept(window);
@@ -560,7 +560,7 @@ TEST_F(TicketOperator, TypedTicketNumbersAreSixDigitsAndLeaveTheProposalInOrder)
         click(window, "btClear");
     }
     EXPECT_EQ(ticketColumns({"TICKETNO"}), (QStringList{"000012", "000003", "000013"}));
-    EXPECT_EQ(m_presenter.textsOf(QStringLiteral("message")).size(), 1);
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
 }
 
 TEST(TypedTicketNumbers, PaddedToSixDigitsOrRefused)
@@ -602,7 +602,7 @@ TEST_F(TicketOperator, ReprintOnlyOfACompleteTicketAndAMissingNumberIsNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        const qsizetype messages = m_presenter.texts().size();
+        const qsizetype messages = m_presenter->texts().size();
         const qsizetype printed = pdfFiles().size();
         QLineEdit& number = box(window, "ebTicketNo");
         number.selectAll();
@@ -612,7 +612,7 @@ TEST_F(TicketOperator, ReprintOnlyOfACompleteTicketAndAMissingNumberIsNamed)
             EXPECT_EQ(lastMessage(), QLatin1String(c.message));
             EXPECT_EQ(pdfFiles().size(), printed);
         } else {
-            EXPECT_EQ(m_presenter.texts().size(), messages);
+            EXPECT_EQ(m_presenter->texts().size(), messages);
             EXPECT_EQ(pdfFiles().size(), printed + 1);
         }
     }
@@ -636,19 +636,19 @@ TEST_F(TicketOperator, ManualWeighingTakesDigitsOnly)
         weighByHand(window, QLatin1String(c.typed), QStringLiteral("0"));
         EXPECT_EQ(text(window, "ebGross"), QLatin1String(c.kept)) << c.typed;
     }
-    EXPECT_EQ(m_presenter.texts(), QStringList{});
+    EXPECT_EQ(m_presenter->texts(), QStringList{});
 }
 
 TEST_F(TicketOperator, RegistrationTypedInLowerCaseIsLookedUpInCapitals)
 {
     TfmTicket window(db());
     showAndActivate(window);
-    m_presenter.queueAnswer(false); // CYCLE WEIGH?
+    m_presenter->queueAnswer(false); // CYCLE WEIGH?
     lookUp(window, QStringLiteral("abc123"), QStringLiteral("New Ticket"));
     EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC123"));
     EXPECT_EQ(text(window, "cbClientName"), QStringLiteral("Acme Waste"));
     EXPECT_EQ(text(window, "ebAccount"), QStringLiteral("AC01"));
-    EXPECT_EQ(m_presenter.texts(), QStringList{"ABC123 - CYCLE WEIGH THIS VEHICLE?"});
+    EXPECT_EQ(m_presenter->texts(), QStringList{"ABC123 - CYCLE WEIGH THIS VEHICLE?"});
 }
 
 TEST_F(TicketOperator, SelectionWindowTakesEnterAndItsCancelClearsTheVehicle)

@@ -135,11 +135,11 @@ TEST_F(TicketPrices, WhatIsPrintedIsWhatIsStored)
         TfmTicket window(db());
         showAndActivate(window);
         const qsizetype stored = tickets().size();
-        const qsizetype messages = m_presenter.textsOf(QStringLiteral("message")).size();
+        const qsizetype messages = m_presenter->textsOf(QStringLiteral("message")).size();
 
         weigh(window, c.pickGoods, c.typedPrice);
         const QString printed = accept(window);
-        const QStringList told = m_presenter.textsOf(QStringLiteral("message")).mid(messages);
+        const QStringList told = m_presenter->textsOf(QStringLiteral("message")).mid(messages);
         if (c.message) {
             EXPECT_EQ(tickets().size(), stored);
             EXPECT_TRUE(printed.isEmpty());

@@ -51,7 +51,7 @@ protected:
     }
     QString lastMessage() const
     {
-        return m_presenter.texts().value(m_presenter.texts().size() - 1);
+        return m_presenter->texts().value(m_presenter->texts().size() - 1);
     }
     // Unplugs the line and lets the three seconds pass.
     void unplugAndWait(QWidget& window)
@@ -79,9 +79,9 @@ TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIs
     const QString refusal = LiveWeightProblem(false, false);
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("Scale not answering")));
     for (const char* button : {"btGrossOnly", "btTareOnly", "btPrintTicket"}) {
-        const qsizetype before = m_presenter.texts().size();
+        const qsizetype before = m_presenter->texts().size();
         press(window, button);
-        EXPECT_EQ(m_presenter.texts().size(), before + 1) << button;
+        EXPECT_EQ(m_presenter->texts().size(), before + 1) << button;
         EXPECT_EQ(lastMessage(), refusal) << button;
         EXPECT_TRUE(Control(window, QLatin1String(button)).isEnabled()) << button;
     }

@@ -103,7 +103,7 @@ TEST_F(TicketScreen, TicketWindowKeepsEveryControlOnTheScreenAndInPlaceThroughAW
     const Stage stages[] = {
         {"vehicle looked up",
          [&] {
-             m_presenter.queueAnswer(false); // CYCLE WEIGH?
+             m_presenter->queueAnswer(false); // CYCLE WEIGH?
              lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
              // The goods as the operator picks them, so the ticket has its price.
              QComboBox& goods = combo(window, "cbProduct");
@@ -128,7 +128,7 @@ TEST_F(TicketScreen, TicketWindowKeepsEveryControlOnTheScreenAndInPlaceThroughAW
          false},
         {"saved",
          [&] {
-             m_presenter.queueAnswer(false); // CONTENTS ONLY?
+             m_presenter->queueAnswer(false); // CONTENTS ONLY?
              click(window, "btPrintTicket");
              ASSERT_TRUE(waitUntil([&] { return warned(window); }));
              saveScreenshot(window, QStringLiteral("ticket_window_1280x1024_after"));

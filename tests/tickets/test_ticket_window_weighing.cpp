@@ -125,14 +125,14 @@ TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
 
     // Empty in: a cycle weigh, stored open and not printed.
     scaleShows(window, "14200");
-    m_presenter.queueAnswer(true); // CYCLE WEIGH THIS VEHICLE?
+    m_presenter->queueAnswer(true); // CYCLE WEIGH THIS VEHICLE?
     lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
     EXPECT_EQ(window.WeighType(), QStringLiteral("CYCLE WEIGH"));
     EXPECT_EQ(text(window, "cbClientName"), QStringLiteral("Acme Waste"));
     EXPECT_EQ(text(window, "ebAccount"), QStringLiteral("AC01"));
     EXPECT_EQ(text(window, "ebTare"), QStringLiteral("0"));
     typeProduct(window, QStringLiteral("Clean Fill"));
-    m_presenter.queueAnswer(false); // CONTENTS ONLY?
+    m_presenter->queueAnswer(false); // CONTENTS ONLY?
     EXPECT_TRUE(press(window, "btPrintTicket").isEmpty());
     EXPECT_EQ(lastTicket(),
               QStringList{
@@ -151,7 +151,7 @@ TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
     EXPECT_FALSE(Control(window, QStringLiteral("btTareOnly")).isVisible());
     EXPECT_TRUE(waitUntil([&] { return text(window, "ebNet") == QLatin1String("17800"); }));
     saveScreenshot(window, QStringLiteral("ticket_window_mid_weighing"));
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     const QString first = press(window, "btPrintTicket");
     EXPECT_EQ(
         lastTicket(),
@@ -162,9 +162,9 @@ TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
 
     // Loaded in, empty out: the tare box follows the scale on the second pass.
     scaleShows(window, "32000");
-    m_presenter.queueAnswer(true);
+    m_presenter->queueAnswer(true);
     lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     EXPECT_TRUE(press(window, "btPrintTicket").isEmpty());
     EXPECT_EQ(lastTicket(),
               QStringList{"000002|ABC123|CYCLE MASS|I|32000|<null>|0|32000|1|<null>|Sam Hill|"});
@@ -175,7 +175,7 @@ TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
     scaleShows(window, "14100", "ebTare");
     EXPECT_EQ(text(window, "ebGross"), QStringLiteral("32000"));
     EXPECT_TRUE(waitUntil([&] { return text(window, "ebNet") == QLatin1String("17900"); }));
-    m_presenter.queueAnswer(true); // contents only
+    m_presenter->queueAnswer(true); // contents only
     const QString second = press(window, "btPrintTicket");
     EXPECT_EQ(tickets().size(), 2);
     EXPECT_EQ(lastTicket(),
@@ -192,14 +192,14 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
 
     // One pass against the stored tare, priced per unit.
     scaleShows(window, "32000");
-    m_presenter.queueAnswer(false); // not a cycle weigh
+    m_presenter->queueAnswer(false); // not a cycle weigh
     lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
     EXPECT_EQ(window.WeighType(), QStringLiteral("COMPLETE"));
     EXPECT_EQ(text(window, "ebTare"), QStringLiteral("14200"));
     typeProduct(window, QStringLiteral("Clean Fill"));
     QTest::keyClicks(&box(window, "ebpricePerTonne"), QStringLiteral("2"));
     EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$ 35600.00"));
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     const QString onePass = press(window, "btPrintTicket");
     EXPECT_EQ(
         lastTicket(),
@@ -232,9 +232,9 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
     // A driver code: stored as contents only and printed as a docket at once.
     scaleShows(window, "32000");
     const QStringList before = pdfFiles();
-    const std::size_t questions = m_presenter.records().size();
+    const std::size_t questions = m_presenter->records().size();
     lookUp(window, QStringLiteral("D07"), QString());
-    EXPECT_EQ(m_presenter.records().size(), questions);
+    EXPECT_EQ(m_presenter->records().size(), questions);
     EXPECT_EQ(
         lastTicket(),
         QStringList{"000004|D07|CONTENTS ONLY|C|14200|32000|14200|17800|1|1|Di Doe|Clean Fill"});
@@ -258,7 +258,7 @@ TEST_F(TicketWeighing, APrintFailureStoresNothingAndTheTicketCanBeRetried)
     TfmTicket window(db());
     showAndActivate(window);
     scaleShows(window, "32000");
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
     typeProduct(window, QStringLiteral("Clean Fill"));
     auto* in = qobject_cast<QRadioButton*>(&Control(window, QStringLiteral("rbIn")));
@@ -272,12 +272,12 @@ TEST_F(TicketWeighing, APrintFailureStoresNothingAndTheTicketCanBeRetried)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("KELVAMORAN_PDF_DIR", (blocker.fileName() + QStringLiteral("/inside")).toUtf8());
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     press(window, "btPrintTicket");
     EXPECT_TRUE(tickets().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("Products"), {"NAME", "INSTOCK"}),
               (QStringList{"Clean Fill|1000", "Spare|<null>"}));
-    EXPECT_TRUE(m_presenter.textsOf(QStringLiteral("message")).last().contains("could not"));
+    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("message")).last().contains("could not"));
     for (const char* button : {"btPrintTicket", "btTareOnly", "btGrossOnly", "btCycleWeigh",
                                "btExit", "btReprintTicket", "btClear", "btCancelTicket"}) {
         EXPECT_TRUE(Control(window, QLatin1String(button)).isEnabled()) << button;
@@ -287,7 +287,7 @@ TEST_F(TicketWeighing, APrintFailureStoresNothingAndTheTicketCanBeRetried)
 
     // The printer is back: the same ticket goes through.
     qputenv("KELVAMORAN_PDF_DIR", m_pdfDir.path().toUtf8());
-    m_presenter.queueAnswer(false);
+    m_presenter->queueAnswer(false);
     EXPECT_FALSE(press(window, "btPrintTicket").isEmpty());
     EXPECT_EQ(
         lastTicket(),

@@ -215,8 +215,8 @@ TEST_F(TicketWeights, EveryModelThroughTheWholeTicketPath)
             EXPECT_EQ(row[3], tare);
         }
     }
-    EXPECT_TRUE(m_presenter.textsOf(QStringLiteral("message")).isEmpty())
-        << m_presenter.textsOf(QStringLiteral("message")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_presenter->textsOf(QStringLiteral("message")).isEmpty())
+        << m_presenter->textsOf(QStringLiteral("message")).join(QLatin1Char('\n')).toStdString();
 }
 
 // What a weighing on each save path makes of a weight on the scale: stored
@@ -267,7 +267,7 @@ TEST_F(TicketWeights, OnlyTrueWeighingsAreStored)
         SCOPED_TRACE(c.name);
         scaleShows(*window, QLatin1String(c.weight));
         const qsizetype before = tickets().size();
-        const qsizetype messages = m_presenter.textsOf(QStringLiteral("message")).size();
+        const qsizetype messages = m_presenter->textsOf(QStringLiteral("message")).size();
         QString printed;
         if (c.path == Path::DriverCode) {
             const QStringList files = pdfFiles();
@@ -281,7 +281,7 @@ TEST_F(TicketWeights, OnlyTrueWeighingsAreStored)
                                      : c.path == Path::GrossOnly ? "btGrossOnly"
                                                                  : "btTareOnly");
         }
-        const QStringList told = m_presenter.textsOf(QStringLiteral("message")).mid(messages);
+        const QStringList told = m_presenter->textsOf(QStringLiteral("message")).mid(messages);
         if (c.message) {
             EXPECT_EQ(tickets().size(), before);
             EXPECT_TRUE(printed.isEmpty());

@@ -80,7 +80,6 @@ void TicketWindowFixture::TearDown()
     } else {
         qputenv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
     }
-    kv::DriverCodeEntered = false;
     TicketFixture::TearDown();
 }
 

@@ -34,7 +34,6 @@ void MonitorPresenter::showError(const QString& message)
     print("Error", message);
 }
 
-
 QString MonitorPresenter::chooseFileToOpen(const FileQuestion& question)
 {
     print("File choice (given up)", question.filter);
