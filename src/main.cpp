@@ -4,7 +4,7 @@
 #include "app/application.h"
 #include "app/backup_command.h"
 #include "app/command_line_session.h"
-#include "app/console_presenter.h"
+#include "app/console_platform.h"
 #include "app/exit_status.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
@@ -12,9 +12,10 @@
 #include "app/start_mode.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "reports/desktop_platform.h"
+#include "reports/program_state.h"
 #include "reports/report_command.h"
 #include "scale/scale_diagnostics_window.h"
-#include "ui/presenter.h"
 
 #include <QDir>
 #include <QTimer>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // Told before anything needs a display or a database: a scheduled job must
     // never wait on windows because of a misspelt option.
     const kv::StartChoice choice = kv::ChooseStartMode(commandLine);
+    const kv::ProgramState state;
     switch (choice.mode) {
     case kv::StartMode::Help:
         std::fputs(qPrintable(kv::UsageText()), stdout);
@@ -44,12 +46,18 @@ int main(int argc, char** argv)
         QCoreApplication core(argc, argv);
         return kv::RunSetSupervisorPassword();
     }
-    case kv::StartMode::Report:
+    case kv::StartMode::Report: {
         // Reports for scheduled jobs: no splash, no main window.
+        kv::ConsolePlatform console;
+        const kv::InstalledPlatform installed(console);
         return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
-    case kv::StartMode::BackupOrRestore:
+    }
+    case kv::StartMode::BackupOrRestore: {
         // --backup FOLDER / --restore FILE run without any window and end here.
+        kv::ConsolePlatform console;
+        const kv::InstalledPlatform installed(console);
         return kv::RunBackupCommand(argc, argv).value_or(kv::ExitBadArguments);
+    }
     case kv::StartMode::Windows:
         break;
     }
@@ -57,8 +65,11 @@ int main(int argc, char** argv)
     kv::Application app(argc, argv);
     QApplication::setApplicationName(kv::ApplicationTitle);
     kv::StartDirectory = QDir::currentPath() + QDir::separator();
+    kv::DesktopPlatform desktop;
+    kv::ConsolePlatform console;
+    const kv::InstalledPlatform installed(
+        kv::UnattendedStart() ? static_cast<kv::Platform&>(console) : desktop);
     if (kv::UnattendedStart()) {
-        kv::SetPresenter(std::make_unique<kv::ConsolePresenter>());
         kv::ReportMissingHelpFile();
     }
 

@@ -8,19 +8,20 @@
 #include "config/settings.h"
 #include "db/database.h"
 #include "db/quote_identifier.h"
+#include "reports/platform.h"
 #include "reports/report_builders.h"
 #include "reports/report_rows.h"
 #include "site_generator.h"
-#include "ui/presenter.h"
 
 #include <memory>
 
 namespace {
 
 // The goods report's messages about open tickets, counted instead of shown.
-class CountingPresenter final : public kv::Presenter
+class CountingPresenter final : public kv::ForwardingPlatform
 {
 public:
+    CountingPresenter() : ForwardingPlatform(kv::CurrentPlatform()) {}
     void showMessage(const QString&) override { ++messages; }
     bool askQuestion(const QString&, const QString&) override { return false; }
     bool confirm(const QString&) override { return false; }
@@ -137,7 +138,9 @@ void TruckGroupBy(benchmark::State& state, Site* site)
 Site& site()
 {
     static const std::unique_ptr<Site> prepared = [] {
-        kv::SetPresenter(std::make_unique<CountingPresenter>());
+        // Installed for the whole run.
+        static CountingPresenter counting;
+        static const kv::InstalledPlatform installed(counting);
         kv::Settings.Units = QStringLiteral("Kg");
         const int tickets = qEnvironmentVariableIsSet("KELVAMORAN_BENCH_TICKETS")
                                 ? qEnvironmentVariableIntValue("KELVAMORAN_BENCH_TICKETS")

@@ -143,9 +143,9 @@ BENCHMARK(PaymentBehindHistory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void HotkeyWindowOpen(benchmark::State& state)
 {
     kv::Database& db = shop();
-    kv::SaleLines.clear();
+    kv::SaleLineTable sale;
     for (auto _ : state) {
-        kv::TfmHotkeySelect window(db, kv::SaleLines);
+        kv::TfmHotkeySelect window(db, sale);
         window.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(window.grab());

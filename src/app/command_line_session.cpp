@@ -2,7 +2,6 @@
 
 #include "config/settings.h"
 #include "config/settings_store.h"
-#include "console_presenter.h"
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "setup/interactive_connect.h"
@@ -12,7 +11,6 @@ namespace kv {
 
 std::unique_ptr<Database> OpenCommandLineSession(const QStringList& arguments)
 {
-    SetPresenter(std::make_unique<ConsolePresenter>());
     std::unique_ptr<SettingsStore> store = OpenSettingsStore();
     Settings = LoadSettings(*store).settings;
     auto database = std::make_unique<Database>();

@@ -4,7 +4,7 @@
 #include "backup/backup_dialogs.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
-#include "console_presenter.h"
+#include "console_platform.h"
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "db/database_setup.h"
@@ -132,8 +132,8 @@ void TfmMain::buildButtons()
     m_xpButton2->setFont(large);
     // Counter sales: an empty sale on the hotkey touch screen.
     connect(m_xpButton2, &QPushButton::clicked, this, [this] {
-        SaleLines.clear();
-        TfmHotkeySelect hotkeys(database(), SaleLines, this);
+        SaleLineTable sale;
+        TfmHotkeySelect hotkeys(database(), sale, this);
         hotkeys.exec();
     });
 }

@@ -10,7 +10,6 @@
 #include "ui/presenter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace kv {
@@ -43,17 +42,15 @@ QString notesMessage(const BackupReport& report)
 
 bool BackupTables(Database& database, QWidget* owner, char separator)
 {
-    QFileDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("SaveDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("*.bak"));
-    dialog.setDirectory(QDir::currentPath());
-    dialog.selectFile(QStringLiteral("Backup.bak"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    FileQuestion question;
+    question.dialogName = QStringLiteral("SaveDialog1");
+    question.folder = QDir::currentPath();
+    question.proposedName = QStringLiteral("Backup.bak");
+    question.filter = QStringLiteral("*.bak");
+    const QString chosen = CurrentPresenter().chooseFileToSave(question);
+    if (chosen.isEmpty()) {
         return false;
     }
-    const QString chosen = dialog.selectedFiles().constFirst();
     storeBackupPath(chosen);
 
     BackupReport report;
@@ -88,16 +85,14 @@ void RestoreTable(Database& database, QWidget* owner)
                      QStringLiteral("OC"))) {
         return;
     }
-    QFileDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("OpenDialog1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("*.bak"));
-    dialog.selectFile(QStringLiteral("*.bak"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    FileQuestion question;
+    question.dialogName = QStringLiteral("OpenDialog1");
+    question.proposedName = QStringLiteral("*.bak");
+    question.filter = QStringLiteral("*.bak");
+    const QString path = CurrentPresenter().chooseFileToOpen(question);
+    if (path.isEmpty()) {
         return;
     }
-    const QString path = dialog.selectedFiles().constFirst();
     const QString table = QFileInfo(path).completeBaseName();
     try {
         RestoreReport report;

@@ -24,22 +24,22 @@ void WaitMilliseconds(std::uint16_t ms, bool pump)
 }
 
 namespace {
-Clock::Source& clockSource()
+const Clock*& installedClock()
 {
-    static Clock::Source source;
-    return source;
+    static const Clock* clock = nullptr;
+    return clock;
 }
 } // namespace
 
 QDateTime Clock::now()
 {
-    const auto& source = clockSource();
-    return source ? source() : QDateTime::currentDateTime();
+    const Clock* clock = installedClock();
+    return clock != nullptr ? clock->currentDateTime() : QDateTime::currentDateTime();
 }
 
-void Clock::setSource(Source source)
+void InstallClock(const Clock* clock)
 {
-    clockSource() = std::move(source);
+    installedClock() = clock;
 }
 
 } // namespace kv

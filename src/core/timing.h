@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <cstdint>
-#include <functional>
 
 namespace kv {
 
@@ -11,13 +10,20 @@ namespace kv {
 // window events are delivered while waiting.
 void WaitMilliseconds(std::uint16_t ms, bool pump);
 
-// The program's idea of "now". Tests replace it to pin dates and times.
+// The program's idea of "now": the clock part of the installed platform, so
+// tests pin dates and times by installing theirs.
 class Clock
 {
 public:
-    using Source = std::function<QDateTime()>;
+    virtual ~Clock() = default;
+    virtual QDateTime currentDateTime() const = 0;
+
+    // The installed clock's time; the system's while none is installed.
     static QDateTime now();
-    static void setSource(Source source); // an empty source restores the system clock
 };
+
+// The clock Clock::now() reads from here on; nullptr for the system clock.
+// Only the platform's installation calls it, so one object answers for "now".
+void InstallClock(const Clock* clock);
 
 } // namespace kv

@@ -2,7 +2,7 @@
 
 #include "config/settings.h"
 #include "core/rounding.h"
-#include "output_devices.h"
+#include "platform.h"
 
 #include <QColor>
 #include <QImage>
@@ -128,7 +128,7 @@ bool OutputBegin(const QString& orientation)
             printerOrientation() = PageOrientation::Landscape;
         }
         std::unique_ptr<PageCanvas> canvas =
-            CurrentOutputDevices().openPrinter(PrinterIndex, OutputJobKind);
+            CurrentPlatform().openPrinter(PrinterIndex, OutputJobKind);
         canvas->setOrientation(printerOrientation());
         OutputY = FirstLineY;
         PrintFont& font = printerFont();
@@ -141,7 +141,7 @@ bool OutputBegin(const QString& orientation)
         canvas->beginDocument();
         job.canvas = std::move(canvas);
     } else if (OutputToScreen) {
-        job.screen = CurrentOutputDevices().openScreen();
+        job.screen = CurrentPlatform().openScreen();
         job.screenAdvance = RoundHalfEven(job.screen->fontPixelsPerInch() / 61.0 * 10);
         OutputY = 0;
     }
@@ -253,6 +253,22 @@ void OutputAbandon()
     job.canvas.reset();
     job.screen.reset();
     resetJobOptions();
+}
+
+void ResetOutputEngine()
+{
+    OutputAbandon();
+    OutputToPrinter = false;
+    OutputToScreen = false;
+    OutputY = 0;
+    PageHeight = 0;
+    PageWidth = 0;
+    PageNumber = 0;
+    ColumnTexts = {};
+    ColumnPositions = {};
+    PrinterIndex = -1;
+    printerFont() = PrintFont{};
+    printerOrientation() = PageOrientation::Portrait;
 }
 
 void EndPrintDocument()

@@ -59,6 +59,10 @@ void OutputEnd();
 // stopped half way: the printer is released and no window is shown.
 void OutputAbandon();
 
+// Drops any job in progress and puts every value above, the printer's font and
+// its orientation back to how the program starts.
+void ResetOutputEngine();
+
 // For layouts that end their printed document themselves (tickets): sends the
 // document without the copyright line.
 void EndPrintDocument();

@@ -1,10 +1,9 @@
 #include "print_destination.h"
 
-#include "core/timing.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 
 namespace kv {
@@ -25,18 +24,18 @@ QString fileNamePart(const QString& text)
 
 } // namespace
 
-PrintEnvironment CurrentPrintEnvironment()
+PrintEnvironment PrintEnvironmentOf(const Platform& platform)
 {
     PrintEnvironment environment;
-    environment.installedPrinters = QPrinterInfo::availablePrinterNames();
-    environment.defaultPrinter = QPrinterInfo::defaultPrinterName();
+    environment.installedPrinters = platform.printerNames();
+    environment.defaultPrinter = platform.defaultPrinterName();
     environment.forcedPdfFolder = qEnvironmentVariable("KELVAMORAN_PDF_DIR");
     environment.documentsFolder =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (environment.documentsFolder.isEmpty()) {
         environment.documentsFolder = QDir::homePath();
     }
-    environment.now = Clock::now();
+    environment.now = platform.currentDateTime();
     return environment;
 }
 

@@ -16,8 +16,10 @@ struct PrintEnvironment
     QDateTime now;
 };
 
-// Reads the installed printers, $KELVAMORAN_PDF_DIR, the documents folder and the clock.
-PrintEnvironment CurrentPrintEnvironment();
+class Platform;
+
+// The platform's printers and clock, $KELVAMORAN_PDF_DIR and the documents folder.
+PrintEnvironment PrintEnvironmentOf(const Platform& platform);
 
 // Where one printer job goes: a printer, or a PDF file.
 struct PrintDestination

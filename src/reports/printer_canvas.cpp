@@ -12,16 +12,6 @@
 
 namespace kv {
 
-namespace {
-
-std::optional<PdfPageSetup>& pdfPageSetup()
-{
-    static std::optional<PdfPageSetup> setup;
-    return setup;
-}
-
-} // namespace
-
 PdfPageSetup DefaultPdfPageSetup()
 {
     const bool inches = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
@@ -31,20 +21,11 @@ PdfPageSetup DefaultPdfPageSetup()
             600};
 }
 
-PdfPageSetup CurrentPdfPageSetup()
-{
-    return pdfPageSetup().value_or(DefaultPdfPageSetup());
-}
-
-void SetPdfPageSetup(std::optional<PdfPageSetup> setup)
-{
-    pdfPageSetup() = std::move(setup);
-}
-
-PrinterCanvas::PrinterCanvas(PrintDestination destination) : m_destination(std::move(destination))
+PrinterCanvas::PrinterCanvas(PrintDestination destination, PdfPageSetup pdfPage)
+    : m_destination(std::move(destination))
 {
     if (m_destination.isPdf()) {
-        const PdfPageSetup setup = CurrentPdfPageSetup();
+        const PdfPageSetup& setup = pdfPage;
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setResolution(setup.resolution);

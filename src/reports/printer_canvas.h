@@ -24,15 +24,13 @@ struct PdfPageSetup
 // A4 (Letter where the locale measures in inches), quarter-inch margins like
 // a laser printer's unprintable edge, 600 dpi.
 PdfPageSetup DefaultPdfPageSetup();
-PdfPageSetup CurrentPdfPageSetup();
-// Replaces the PDF page set-up; nothing restores the default.
-void SetPdfPageSetup(std::optional<PdfPageSetup> setup);
 
 // A printer job on an installed printer or in a PDF file, drawn with QPainter.
 class PrinterCanvas final : public PageCanvas
 {
 public:
-    explicit PrinterCanvas(PrintDestination destination);
+    // pdfPage: the paper when the destination is a PDF file.
+    PrinterCanvas(PrintDestination destination, PdfPageSetup pdfPage);
     ~PrinterCanvas() override;
     PrinterCanvas(const PrinterCanvas&) = delete;
     PrinterCanvas& operator=(const PrinterCanvas&) = delete;

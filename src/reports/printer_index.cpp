@@ -1,12 +1,12 @@
 #include "printer_index.h"
 
-#include <QPrinterInfo>
+#include "platform.h"
 
 namespace kv {
 
 int PrinterIndexOf(const QString& name)
 {
-    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    const QStringList printers = CurrentPlatform().printerNames();
     return static_cast<int>(printers.indexOf(name));
 }
 

@@ -7,7 +7,7 @@ namespace kv {
 // Printer of reports and tickets: an index into the installed printers, -1 for the default.
 inline int PrinterIndex = -1;
 
-// Index of the first installed printer named exactly name; -1 when none is.
+// Index of the first of the platform's printers named exactly name; -1 when none is.
 int PrinterIndexOf(const QString& name);
 
 } // namespace kv

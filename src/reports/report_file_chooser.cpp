@@ -3,38 +3,21 @@
 #include "ui/presenter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kv {
 
-namespace {
-
-QString askWithFileDialog(QWidget* parent, const QString& proposedPath, const QString& filter)
+QString ChooseReportFile(const QString& proposedName, const QString& filter)
 {
+    FileQuestion question;
+    question.caption = QStringLiteral("Save Report");
+    question.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    question.proposedName = proposedName;
+    question.filter = filter;
     // Replacing a file is asked below, in the program's own words.
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Report"), proposedPath, filter,
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
-}
-
-ReportFileQuestion& question()
-{
-    static ReportFileQuestion current = askWithFileDialog;
-    return current;
-}
-
-} // namespace
-
-void SetReportFileQuestion(ReportFileQuestion replacement)
-{
-    question() = replacement ? std::move(replacement) : ReportFileQuestion(askWithFileDialog);
-}
-
-QString ChooseReportFile(QWidget* parent, const QString& proposedName, const QString& filter)
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = question()(parent, QDir(folder).filePath(proposedName), filter);
+    question.askBeforeReplacing = false;
+    const QString path = CurrentPresenter().chooseFileToSave(question);
     if (path.isEmpty()) {
         return {};
     }

@@ -2,8 +2,8 @@
 
 #include "config/settings.h"
 #include "core/errors.h"
-#include "output_devices.h"
 #include "output_engine.h"
+#include "platform.h"
 #include "printer_canvas.h"
 #include "report_file.h"
 #include "report_form.h"
@@ -13,23 +13,23 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 
 namespace kv {
 
 namespace {
 
-// Puts the output devices, destination flags and print font size back as
-// they were, however the job ends.
+// Puts the destination flags and print font size back as they were, however
+// the job ends.
 class OutputStateGuard
 {
 public:
     OutputStateGuard()
-        : m_devices(CurrentOutputDevices()), m_toPrinter(OutputToPrinter),
-          m_toScreen(OutputToScreen), m_fontSize(Settings.PrinterFontsize)
+        : m_toPrinter(OutputToPrinter), m_toScreen(OutputToScreen),
+          m_fontSize(Settings.PrinterFontsize)
     {}
     ~OutputStateGuard()
     {
-        SetOutputDevices(m_devices);
         OutputToPrinter = m_toPrinter;
         OutputToScreen = m_toScreen;
         Settings.PrinterFontsize = m_fontSize;
@@ -37,13 +37,52 @@ public:
     OutputStateGuard(const OutputStateGuard&) = delete;
     OutputStateGuard& operator=(const OutputStateGuard&) = delete;
 
-    const OutputDevices& devices() const { return m_devices; }
-
 private:
-    OutputDevices m_devices;
     bool m_toPrinter;
     bool m_toScreen;
     int m_fontSize;
+};
+
+// The report window of this job offers to save the report.
+class SavingScreen final : public ForwardingPlatform
+{
+public:
+    SavingScreen(Platform& inner, std::function<void()> saveCsv, std::function<void()> savePdf)
+        : ForwardingPlatform(inner), m_saveCsv(std::move(saveCsv)), m_savePdf(std::move(savePdf))
+    {}
+
+    std::unique_ptr<ReportScreen> openScreen() override
+    {
+        std::unique_ptr<ReportScreen> screen = inner().openScreen();
+        if (auto* form = dynamic_cast<TfmReportForm*>(screen.get())) {
+            form->setSaveActions(m_saveCsv, m_savePdf);
+        }
+        return screen;
+    }
+
+private:
+    std::function<void()> m_saveCsv;
+    std::function<void()> m_savePdf;
+};
+
+// This job's printer is a PDF file at a fixed path, on the platform's PDF paper.
+class PdfFilePrinter final : public ForwardingPlatform
+{
+public:
+    PdfFilePrinter(Platform& inner, QString path)
+        : ForwardingPlatform(inner), m_path(std::move(path))
+    {}
+
+    std::unique_ptr<PageCanvas> openPrinter(int, const QString& jobKind) override
+    {
+        PrintDestination destination;
+        destination.documentName = jobKind;
+        destination.pdfPath = m_path;
+        return std::make_unique<PrinterCanvas>(destination, pdfPageSetup());
+    }
+
+private:
+    QString m_path;
 };
 
 void writeRows(const ReportDocument& document)
@@ -120,16 +159,11 @@ void WriteReport(const ReportDocument& document, std::function<void()> saveCsv,
                  std::function<void()> savePdf)
 {
     const OutputStateGuard guard;
-    if (saveCsv || savePdf) {
-        OutputDevices devices = guard.devices();
-        devices.openScreen = [open = guard.devices().openScreen, saveCsv, savePdf] {
-            std::unique_ptr<ReportScreen> screen = open();
-            if (auto* form = dynamic_cast<TfmReportForm*>(screen.get())) {
-                form->setSaveActions(saveCsv, savePdf);
-            }
-            return screen;
-        };
-        SetOutputDevices(std::move(devices));
+    const bool offerSaving = saveCsv || savePdf;
+    SavingScreen saving(CurrentPlatform(), std::move(saveCsv), std::move(savePdf));
+    std::optional<InstalledPlatform> installed;
+    if (offerSaving) {
+        installed.emplace(saving);
     }
     try {
         OutputBegin(QStringLiteral("P"));
@@ -184,15 +218,8 @@ void SaveReportPdf(const ReportDocument& document, const QString& path)
     const QString partial = drawing.filePath(QStringLiteral("report.pdf"));
     {
         const OutputStateGuard guard;
-        OutputDevices devices = guard.devices();
-        devices.openPrinter = [partial](int,
-                                        const QString& jobKind) -> std::unique_ptr<PageCanvas> {
-            PrintDestination destination;
-            destination.documentName = jobKind;
-            destination.pdfPath = partial;
-            return std::make_unique<PrinterCanvas>(destination);
-        };
-        SetOutputDevices(std::move(devices));
+        PdfFilePrinter printer(CurrentPlatform(), partial);
+        const InstalledPlatform installed(printer);
         OutputToPrinter = true;
         OutputToScreen = false;
         WriteReport(document);

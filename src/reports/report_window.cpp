@@ -189,8 +189,7 @@ void TfmReport::xpButton1Click()
 
 void TfmReport::saveCsv(const ReportDocument& document, const ReportRequest& request)
 {
-    const QString path = ChooseReportFile(QApplication::activeModalWidget(),
-                                          ProposedReportFileName(request, QStringLiteral("csv")),
+    const QString path = ChooseReportFile(ProposedReportFileName(request, QStringLiteral("csv")),
                                           QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty()) {
         return;
@@ -204,8 +203,7 @@ void TfmReport::saveCsv(const ReportDocument& document, const ReportRequest& req
 
 void TfmReport::savePdf(const ReportDocument& document, const ReportRequest& request)
 {
-    const QString path = ChooseReportFile(QApplication::activeModalWidget(),
-                                          ProposedReportFileName(request, QStringLiteral("pdf")),
+    const QString path = ChooseReportFile(ProposedReportFileName(request, QStringLiteral("pdf")),
                                           QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty()) {
         return;

@@ -11,7 +11,6 @@
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
 
-#include <QColorDialog>
 #include <QPushButton>
 
 namespace kv {
@@ -115,10 +114,9 @@ void TfmAssignHotkeys::keyAction(int key)
         if (item.isEmpty()) {
             return;
         }
-        QColorDialog colors(this);
-        colors.setObjectName(QStringLiteral("ColorDialog1"));
-        if (colors.exec() == QDialog::Accepted) {
-            color = QString::number(StoredNumberFromColor(colors.selectedColor()));
+        if (const std::optional<QColor> chosen =
+                CurrentPresenter().chooseColor(QStringLiteral("ColorDialog1"))) {
+            color = QString::number(StoredNumberFromColor(*chosen));
         }
     }
     if (!m_table.assign(key, m_currentCategory, item, color)) {

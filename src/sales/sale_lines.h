@@ -14,7 +14,9 @@ struct SaleLine
     Money Price;
 };
 
-// The sale being built at the counter: a fixed table of lines filled from the first.
+// The sale being built at the counter: a fixed table of lines filled from the
+// first. Whoever starts a sale owns one and hands it to the hotkey window and
+// the checkout.
 class SaleLineTable final
 {
 public:
@@ -33,8 +35,5 @@ public:
 private:
     std::array<SaleLine, Capacity> m_lines;
 };
-
-// The program's one sale, shared by the hotkey window and the checkout.
-inline SaleLineTable SaleLines;
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "db/query_builders.h"
 #include "db/query_model.h"
 #include "db/sql_query.h"
+#include "reports/platform.h"
 #include "scale/scale_models.h"
 #include "settings_saver.h"
 #include "ui/colors.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -104,7 +104,7 @@ void showInList(QComboBox* list, const QString& value)
 
 QStringList installedPrinters()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return CurrentPlatform().printerNames();
 }
 
 QStringList printerFonts()

@@ -1,52 +1,14 @@
 #include "presenter.h"
 
-#include "message_window.h"
-
-#include <QApplication>
-#include <QMessageBox>
+#include "window_presenter.h"
 
 namespace kv {
 
 namespace {
 
-class WindowPresenter final : public Presenter
+Presenter*& installed()
 {
-public:
-    void showMessage(const QString& message) override
-    {
-        MessageWindowState::message = message;
-        MessageWindowState::mode = QStringLiteral("  ");
-        TfmErrorMess window;
-        window.exec();
-    }
-
-    bool askQuestion(const QString& message, const QString& mode) override
-    {
-        MessageWindowState::message = message;
-        MessageWindowState::mode = mode + QLatin1Char(' ');
-        TfmErrorMess window;
-        window.exec();
-        return MessageWindowState::answer;
-    }
-
-    bool confirm(const QString& message) override
-    {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), message,
-                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-        return box.exec() == QMessageBox::Yes;
-    }
-
-    void showError(const QString& message) override
-    {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok,
-                        QApplication::activeWindow());
-        box.exec();
-    }
-};
-
-std::unique_ptr<Presenter>& installed()
-{
-    static std::unique_ptr<Presenter> presenter = std::make_unique<WindowPresenter>();
+    static Presenter* presenter = nullptr;
     return presenter;
 }
 
@@ -54,12 +16,14 @@ std::unique_ptr<Presenter>& installed()
 
 Presenter& CurrentPresenter()
 {
-    return *installed();
+    static WindowPresenter windows;
+    Presenter* presenter = installed();
+    return presenter != nullptr ? *presenter : windows;
 }
 
-void SetPresenter(std::unique_ptr<Presenter> presenter)
+void InstallPresenter(Presenter* presenter)
 {
-    installed() = presenter ? std::move(presenter) : std::make_unique<WindowPresenter>();
+    installed() = presenter;
 }
 
 void ShowMessageBox(const QString& message)

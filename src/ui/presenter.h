@@ -1,13 +1,26 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
-#include <memory>
+#include <optional>
 
 namespace kv {
 
-// Every question or message put to the operator goes through the current
-// presenter. The default one shows the real windows; tests install one that
-// records what was said and answers from a script.
+// A file the operator is asked to pick.
+struct FileQuestion
+{
+    QString dialogName;   // object name of the dialog that asks
+    QString caption;      // empty for the platform's own
+    QString folder;       // where the dialog opens; empty for the platform's choice
+    QString proposedName; // typed in advance
+    QString filter;       // "*.bak", "CSV files (*.csv)"
+    // A save dialog asks before replacing an existing file; off where the
+    // caller asks in the program's own words.
+    bool askBeforeReplacing = true;
+};
+
+// The operator's part of the platform: every message, question and choice
+// put to the operator. The real one shows windows; tests answer from a script.
 class Presenter
 {
 public:
@@ -21,11 +34,18 @@ public:
     virtual bool confirm(const QString& message) = 0;
     // The platform's error dialog with one OK button.
     virtual void showError(const QString& message) = 0;
+    // The file chosen, empty when the operator gives up.
+    virtual QString chooseFileToOpen(const FileQuestion& question) = 0;
+    virtual QString chooseFileToSave(const FileQuestion& question) = 0;
+    // The colour chosen, none when the operator gives up.
+    virtual std::optional<QColor> chooseColor(const QString& dialogName) = 0;
 };
 
+// The installed platform's presenter; real windows while none is installed.
 Presenter& CurrentPresenter();
-// Installs a presenter; nullptr restores the default one.
-void SetPresenter(std::unique_ptr<Presenter> presenter);
+// The platform's installation calls this, and a tool without printers that
+// installs only an operator's part; nullptr for the real windows.
+void InstallPresenter(Presenter* presenter);
 
 void ShowMessageBox(const QString& message);
 bool AskQuestion(const QString& message, const QString& mode);

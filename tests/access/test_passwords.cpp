@@ -48,11 +48,10 @@ protected:
         RefusalDelay::accepted(QStringLiteral("Supervisor"));
         RefusalDelay::accepted(QStringLiteral("User"));
         RefusalDelay::accepted(QStringLiteral("AQIS"));
-        Clock::setSource([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
+        m_presenter->now = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
     }
     void TearDown() override
     {
-        Clock::setSource({});
         RefusalDelay::setWait({});
         RegisterFixture::TearDown();
     }

@@ -7,7 +7,7 @@
 #include "core/version.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,7 +87,7 @@ TEST(MainWindow, ActivationSetsWeightFormatFromUnitsAndClearsDriverCode)
 
 TEST(MainWindow, ExitAsksBackupOnceAndEndsTheLoop)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     TfmMain window;
     window.show();
     int loopResult = -1;
@@ -101,7 +101,7 @@ TEST(MainWindow, ExitAsksBackupOnceAndEndsTheLoop)
 
 TEST(MainWindow, ClosingTheWindowAsksBackupOnce)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     presenter->queueAnswer(false);
     TfmMain window;
     window.show();
@@ -204,7 +204,7 @@ protected:
 
 TEST(DefaultErrorDisplay, EscapedExceptionIsShownAndTheProgramGoesOn)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     ThrowingButton button;
     button.resize(40, 20);
     button.show();
@@ -226,5 +226,6 @@ int main(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     kv::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    kvtest::UseScriptedPlatformPerTest();
     return RUN_ALL_TESTS();
 }

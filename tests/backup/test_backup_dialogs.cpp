@@ -2,107 +2,47 @@
 #include "backup/backup_dialogs.h"
 #include "db/backup_fixture.h"
 #include "db/table_backup.h"
-#include "support/scripted_presenter.h"
+#include "db/table_restore.h"
+#include "support/scripted_platform.h"
 #include "support/settings_file.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
 using namespace kv;
 
 namespace {
 
-// What the file dialog showed when it came up.
-struct DialogSeen
-{
-    bool shown = false;
-    QString objectName;
-    QStringList filters;
-    QString typedName;
-    QString directory;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-};
-
-// Waits for the modal file dialog, notes what it shows, then picks path and
-// presses Save or Open (or Escape when path is empty).
-// A driver left waiting by an earlier test stops instead of answering a later dialog.
-int s_driverGeneration = 0;
-
-void driveFileDialog(const QString& path, DialogSeen* seen, int generation, int attempt = 0)
-{
-    if (generation != s_driverGeneration) {
-        return;
-    }
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-        if (attempt < 300) {
-            QTimer::singleShot(10, [=] { driveFileDialog(path, seen, generation, attempt + 1); });
-        }
-        return;
-    }
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    seen->shown = true;
-    seen->objectName = dialog->objectName();
-    seen->filters = dialog->nameFilters();
-    seen->typedName = edit->text();
-    seen->directory = dialog->directory().absolutePath();
-    seen->mode = dialog->acceptMode();
-    if (path.isEmpty()) {
-        QTest::keyClick(edit, Qt::Key_Escape);
-        return;
-    }
-    // Typing a whole path makes the dialog's completer select the folders on
-    // the way; picking the file through the dialog itself is what a click in
-    // its list does.
-    dialog->selectFile(path);
-    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* accept = buttons->button(
-        seen->mode == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
-    accept->click();
-}
-
 class BackupDialogs : public kvtest::BackupFixture
 {
 protected:
-    DialogSeen expectFileDialog(const QString& path)
+    // The one file question asked so far.
+    kvtest::ScriptedPlatform::FileChoice onlyFileChoice() const
     {
-        m_seen = DialogSeen{};
-        const int generation = ++s_driverGeneration;
-        QTimer::singleShot(
-            0, [this, path, generation] { driveFileDialog(path, &m_seen, generation); });
-        return m_seen;
-    }
-
-    void TearDown() override
-    {
-        ++s_driverGeneration;
-        BackupFixture::TearDown();
+        EXPECT_EQ(m_presenter->fileChoices().size(), 1u);
+        return m_presenter->fileChoices().empty() ? kvtest::ScriptedPlatform::FileChoice{}
+                                                  : m_presenter->fileChoices().front();
     }
 
     kvtest::SettingsFile m_settings;
-    kvtest::ScopedPresenter m_presenter;
-    DialogSeen m_seen;
+    kvtest::ScriptedPlatform* const m_presenter = &kvtest::TestPlatform();
 };
 
 TEST_F(BackupDialogs, TheOperatorChoosesAFileNameAndEveryTableGoesIntoItsFolder)
 {
     const QString chosen = QDir(m_folder.path()).filePath(QStringLiteral("mybackup.bak"));
-    expectFileDialog(chosen);
+    m_presenter->queueFile(chosen);
     EXPECT_TRUE(BackupTables(db(), nullptr, 11));
-    EXPECT_TRUE(m_seen.shown);
-    EXPECT_EQ(m_seen.objectName, QStringLiteral("SaveDialog1"));
-    EXPECT_EQ(m_seen.mode, QFileDialog::AcceptSave);
-    EXPECT_EQ(m_seen.filters, QStringList{QStringLiteral("*.bak")});
-    EXPECT_EQ(m_seen.typedName, QStringLiteral("Backup.bak"));
-    EXPECT_EQ(m_seen.directory, QDir::current().absolutePath());
+    const kvtest::ScriptedPlatform::FileChoice asked = onlyFileChoice();
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.question.dialogName, QStringLiteral("SaveDialog1"));
+    EXPECT_EQ(asked.question.filter, QStringLiteral("*.bak"));
+    EXPECT_EQ(asked.question.proposedName, QStringLiteral("Backup.bak"));
+    EXPECT_EQ(asked.question.folder, QDir::currentPath());
+    EXPECT_TRUE(asked.question.askBeforeReplacing);
 
     // No ten-character cut: the files are named after their tables, in the chosen folder.
     for (const QString& table :
@@ -115,9 +55,9 @@ TEST_F(BackupDialogs, TheOperatorChoosesAFileNameAndEveryTableGoesIntoItsFolder)
 
 TEST_F(BackupDialogs, CancellingTheDialogWritesNothing)
 {
-    expectFileDialog(QString());
+    // No file queued: the operator gives up.
     EXPECT_FALSE(BackupTables(db(), nullptr, 11));
-    EXPECT_TRUE(m_seen.shown);
+    EXPECT_EQ(m_presenter->fileChoices().size(), 1u);
     EXPECT_TRUE(QDir(m_folder.path()).isEmpty());
     EXPECT_EQ(m_settings.read(SettingsKey, QStringLiteral("BackupDataPath")), std::nullopt);
 }
@@ -126,7 +66,7 @@ TEST_F(BackupDialogs, EachFailedTableAndEachChangedValueIsShown)
 {
     sql(QStringLiteral("CREATE TABLE \"../escape\" (\"A\" character varying(5))"));
     sql(QStringLiteral("INSERT INTO \"Clients\" (\"NAME\") VALUES (?)"), {QStringLiteral("a\nb")});
-    expectFileDialog(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
+    m_presenter->queueFile(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
     EXPECT_TRUE(BackupTables(db(), nullptr, 11));
     const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
@@ -146,7 +86,7 @@ TEST_F(BackupDialogs, RestoreAsksFirstThenRestoresTheChosenFile)
     sql(QStringLiteral("DELETE FROM \"Clients\""));
 
     m_presenter->queueAnswer(true);
-    expectFileDialog(backupPath(QStringLiteral("Clients")));
+    m_presenter->queueFile(backupPath(QStringLiteral("Clients")));
     RestoreTable(db(), nullptr);
     ASSERT_EQ(m_presenter->records().size(), 2u) << m_presenter->texts().join('\n').toStdString();
     // The operator is told it worked, and what could not be restored.
@@ -157,9 +97,11 @@ TEST_F(BackupDialogs, RestoreAsksFirstThenRestoresTheChosenFile)
               QStringLiteral("This will Restore Data from a BAK backup file\nData in the Selected "
                              "Table will be DELETED"));
     EXPECT_EQ(m_presenter->records()[0].mode, QStringLiteral("OC"));
-    EXPECT_EQ(m_seen.objectName, QStringLiteral("OpenDialog1"));
-    EXPECT_EQ(m_seen.mode, QFileDialog::AcceptOpen);
-    EXPECT_EQ(m_seen.filters, QStringList{QStringLiteral("*.bak")});
+    const kvtest::ScriptedPlatform::FileChoice asked = onlyFileChoice();
+    EXPECT_FALSE(asked.save);
+    EXPECT_EQ(asked.question.dialogName, QStringLiteral("OpenDialog1"));
+    EXPECT_EQ(asked.question.filter, QStringLiteral("*.bak"));
+    EXPECT_EQ(asked.question.proposedName, QStringLiteral("*.bak"));
     EXPECT_EQ(rows(QStringLiteral("Clients")), expected);
 }
 
@@ -170,23 +112,19 @@ TEST_F(BackupDialogs, CancelOrAFailedRestoreLeavesTheTable)
     const QStringList before = rows(QStringLiteral("Clients"));
 
     m_presenter->queueAnswer(false); // Cancel: no file dialog
-    expectFileDialog(backupPath(QStringLiteral("Clients")));
     RestoreTable(db(), nullptr);
-    QTest::qWait(50);
-    EXPECT_FALSE(m_seen.shown);
-    QApplication::processEvents();
+    EXPECT_TRUE(m_presenter->fileChoices().empty());
 
-    m_presenter->queueAnswer(true);
-    expectFileDialog(QString()); // dialog cancelled
+    m_presenter->queueAnswer(true); // the file dialog given up
     RestoreTable(db(), nullptr);
-    EXPECT_TRUE(m_seen.shown);
+    EXPECT_EQ(m_presenter->fileChoices().size(), 1u);
 
     QFile file(backupPath(QStringLiteral("Clients")));
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write(QByteArray(45, 'x') + "\x0B\x0B\x0B\x0B\x0B\x0B\x0B\x0B\r\n");
     file.close();
     m_presenter->queueAnswer(true);
-    expectFileDialog(backupPath(QStringLiteral("Clients")));
+    m_presenter->queueFile(backupPath(QStringLiteral("Clients")));
     RestoreTable(db(), nullptr);
     const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
     ASSERT_EQ(messages.size(), 1);
@@ -203,11 +141,12 @@ TEST_F(BackupDialogs, LeavingTheProgramAsksOnceAndBacksUpOnYes)
     window.database().open(server().parameters(databaseName()));
     window.show();
     m_presenter->queueAnswer(true);
-    expectFileDialog(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
+    m_presenter->queueFile(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
     QTimer::singleShot(0, &window, [&] { window.action(QStringLiteral("Exit2"))->trigger(); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")),
               QStringList{QStringLiteral("Backup Files")});
+    EXPECT_EQ(onlyFileChoice().question.dialogName, QStringLiteral("SaveDialog1"));
     EXPECT_TRUE(QFile::exists(backupPath(QStringLiteral("Tickets"))));
     EXPECT_TRUE(QFile::exists(backupPath(QStringLiteral("Accounts"))));
     // Closing after the exit command asks nothing more.
@@ -221,10 +160,9 @@ TEST_F(BackupDialogs, ClosingTheWindowAnsweredNoWritesNothing)
     window.database().open(server().parameters(databaseName()));
     window.show();
     m_presenter->queueAnswer(false);
-    expectFileDialog(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
+    m_presenter->queueFile(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
     EXPECT_TRUE(window.close());
-    QTest::qWait(50);
-    EXPECT_FALSE(m_seen.shown);
+    EXPECT_TRUE(m_presenter->fileChoices().empty());
     EXPECT_TRUE(QDir(m_folder.path()).isEmpty());
 }
 

@@ -18,12 +18,34 @@ TEST(WaitMilliseconds, WaitsTheTimeAskedWhateverTheWallClockSays)
 {
     // The wait must not depend on the time of day: a wall clock said to sit
     // just before midnight changes nothing.
-    Clock::setSource([] { return QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 990)); });
+    struct BeforeMidnight final : Clock
+    {
+        QDateTime currentDateTime() const override
+        {
+            return QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 990));
+        }
+    } beforeMidnight;
+    InstallClock(&beforeMidnight);
     QElapsedTimer timer;
     timer.start();
     WaitMilliseconds(60, false);
-    Clock::setSource({});
+    InstallClock(nullptr);
     EXPECT_GE(timer.elapsed(), 60);
+}
+
+TEST(Clock, NowIsTheInstalledClocksTimeAndTheSystemsWithoutOne)
+{
+    struct Pinned final : Clock
+    {
+        QDateTime currentDateTime() const override
+        {
+            return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
+        }
+    } pinned;
+    InstallClock(&pinned);
+    EXPECT_EQ(Clock::now(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    InstallClock(nullptr);
+    EXPECT_LE(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())), 1);
 }
 
 TEST(WaitMilliseconds, PumpDeliversEventsAndPlainWaitDoesNot)

@@ -3,7 +3,7 @@
 #include "db/database_setup.h"
 #include "support/db_fixture.h"
 #include "support/script_server.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 #include "support/settings_file.h"
 
 #include <QFile>
@@ -189,7 +189,7 @@ TEST(ClearTextServer, ReceivesNoFallbackPassword)
         Settings.SQLSSLMode = QLatin1String(c.sslMode);
         Settings.SQLFallbackPassword1 = QStringLiteral("fallback-one");
         Settings.SQLFallbackPassword2 = QStringLiteral("fallback-two");
-        kvtest::ScopedPresenter presenter;
+        kvtest::ScopedPlatform presenter;
         Database connection(QStringLiteral("clearText"));
         ConnectOptions options;
         options.arguments = NoArguments;

@@ -10,7 +10,7 @@
 #include "registers/register_table.h"
 #include "setup/interactive_connect.h"
 #include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 #include "support/settings_file.h"
 
 #include <QMutex>
@@ -96,7 +96,7 @@ const QStringList AllTables{"Clients",     "Hotkeys",  "Items",   "Itemtransacti
 
 TEST_F(DatabaseSetup, FirstStartCreatesEverythingAndTheSecondCreatesNothing)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     kvtest::SettingsFile settings;
     pointStoreAtCluster(settings);
     QStringList first;
@@ -171,7 +171,7 @@ private:
 // other scripts after the Latin one.
 TEST_F(DatabaseSetup, RegisterListsSortAsPeopleReadThem)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     kvtest::SettingsFile settings;
     pointStoreAtCluster(settings);
     {
@@ -193,7 +193,7 @@ TEST_F(DatabaseSetup, RegisterListsSortAsPeopleReadThem)
 // indexes it cannot add are reported once in the log with how to add them.
 TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     {
         kvtest::SettingsFile settings;
         pointStoreAtCluster(settings);
@@ -323,7 +323,7 @@ TEST(DatabaseSetupFallback, FallbackConnectsOnlyWhenNoPasswordIsConfigured)
     };
     for (const Case& c : {Case{"wrong", false}, Case{"", true}}) {
         SCOPED_TRACE(c.password);
-        kvtest::ScopedPresenter presenter;
+        kvtest::ScopedPlatform presenter;
         kvtest::SettingsFile settings;
         settings.store(SettingsKey, {{QStringLiteral("SQLConnection"), cluster->host()},
                                      {QStringLiteral("SQLport"), QString::number(cluster->port())},
@@ -351,7 +351,7 @@ TEST(DatabaseSetupFallback, FallbackConnectsOnlyWhenNoPasswordIsConfigured)
 
 TEST(DatabaseSetupFailure, PortThatIsNotANumberOpensTheMainWindowWithoutADatabase)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     kvtest::SettingsFile settings;
     settings.store(SettingsKey, {{QStringLiteral("SQLport"), QStringLiteral("54x2")}});
     TfmMain window;

@@ -13,7 +13,7 @@
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
 #include "support/script_server.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 #include "tickets/ticket_kinds.h"
 #include "tickets/ticket_store.h"
 #include "tickets/ticket_window.h"
@@ -336,7 +336,7 @@ TEST_F(ServerRestart, TicketSavesOverARestartStoreEveryTicketOnce)
 // and keeps every box as typed; Save again once the server is back stores it.
 TEST_F(ServerRestart, TrucksWindowKeepsTheTypedTruckAndSavesItOnARetry)
 {
-    ScopedPresenter presenter;
+    ScopedPlatform presenter;
     TfmTrucks window(*m_db);
     window.show();
     window.activateWindow();
@@ -401,13 +401,13 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
         const char* table;
         // Prepares the action, calls beforeActing (the restart, or nothing),
         // then acts as the operator would.
-        std::function<void(Database&, ScriptedPresenter&, int, const std::function<void()>&)> run;
+        std::function<void(Database&, ScriptedPlatform&, int, const std::function<void()>&)> run;
     };
     const std::vector<Way> ways = {{"close seen", s_cluster->port()},
                                    {"close lost on the way", relay.port()}};
     const std::vector<Action> actions = {
         {"register Save", "Trucks",
-         [](Database& db, ScriptedPresenter& presenter, int n,
+         [](Database& db, ScriptedPlatform& presenter, int n,
             const std::function<void()>& beforeActing) {
              TfmTrucks window(db);
              SetBoxText(window, QStringLiteral("cbRego"), QStringLiteral("TRUCK %1").arg(n));
@@ -417,7 +417,7 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
              EXPECT_TRUE(presenter.texts().isEmpty()) << presenter.texts().join('\n').toStdString();
          }},
         {"Gross Only", "Tickets",
-         [](Database& db, ScriptedPresenter&, int n, const std::function<void()>& beforeActing) {
+         [](Database& db, ScriptedPlatform&, int n, const std::function<void()>& beforeActing) {
              TicketStore store(db);
              TicketForm form = SampleForm();
              form.ticketNo = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
@@ -430,7 +430,7 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
     for (const Way& way : ways) {
         for (const Action& action : actions) {
             SCOPED_TRACE(std::string(way.name) + ", " + action.name);
-            ScopedPresenter presenter;
+            ScopedPlatform presenter;
             ConnectionParameters parameters =
                 s_cluster->server(QStringLiteral("vintaroq")).parameters(m_databaseName);
             parameters.port = way.port;
@@ -450,7 +450,7 @@ TEST_F(ServerRestart, TheFirstActionAfterTheServerIsBackWorks)
 // weighing by hand and closing still work.
 TEST_F(ServerRestart, TicketWindowTellsOfTheLostServerOncePerActionAndStaysUsable)
 {
-    ScopedPresenter presenter;
+    ScopedPlatform presenter;
     TfmTicket window(*m_db);
     window.show();
     window.activateWindow();

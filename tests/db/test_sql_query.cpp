@@ -2,7 +2,7 @@
 #include "db/query_builders.h"
 #include "db/query_model.h"
 #include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 using namespace kv;
 

@@ -11,7 +11,7 @@
 #include "db/database.h"
 #include "sales/sale_payment.h"
 #include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 #include "tickets/ticket_columns.h"
 #include "tickets/ticket_printout.h"
 #include "tickets/ticket_store.h"
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         return 2;
     }
     // A message box would wait for a click that never comes; any message fails the run.
-    const kvtest::ScopedPresenter presenter;
+    const kvtest::ScopedPlatform presenter;
     try {
         // Started as the program starts: the receipt number comes from the settings.
         kv::Settings = kv::LoadSettings(*kv::OpenSettingsStore()).settings;

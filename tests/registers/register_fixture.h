@@ -4,7 +4,7 @@
 // and ways to fill a window's boxes and read back what the table holds.
 
 #include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ protected:
     // in the order the rows were added, read on a connection of its own.
     QStringList stored(const QString& table, const QStringList& columns);
 
-    ScopedPresenter m_presenter;
+    ScriptedPlatform* const m_presenter = &TestPlatform();
 };
 
 // The window's control with this object name; fails the test when it is missing.

@@ -37,11 +37,6 @@ protected:
             seed(QStringLiteral("Products"), {QStringLiteral("NAME")}, {QLatin1String(product)});
         }
     }
-    void TearDown() override
-    {
-        TruckWindowCaller = 0;
-        RegisterFixture::TearDown();
-    }
     QStringList trucks()
     {
         return stored(QStringLiteral("Trucks"),

@@ -1,5 +1,7 @@
 #include "recording_devices.h"
 
+#include "support/scripted_platform.h"
+
 namespace kvtest {
 
 namespace {
@@ -77,24 +79,28 @@ std::vector<DrawnText> PrintLog::find(const QString& text) const
 
 RecordingDevices::RecordingDevices()
 {
-    kv::SetOutputDevices(
-        {[this](int printerIndex, const QString& jobKind) -> std::unique_ptr<kv::PageCanvas> {
-             auto log = std::make_shared<PrintLog>();
-             log->printerIndex = printerIndex;
-             log->jobKind = jobKind;
-             printJobs.push_back(log);
-             return std::make_unique<RecordingCanvas>(log, page);
-         },
-         [this]() -> std::unique_ptr<kv::ReportScreen> {
-             auto log = std::make_shared<ScreenLog>();
-             screenJobs.push_back(log);
-             return std::make_unique<RecordingScreen>(log, screenPixelsPerInch);
-         }});
+    ScriptedPlatform& platform = TestPlatform();
+    platform.printerDevice = [this](int printerIndex,
+                                    const QString& jobKind) -> std::unique_ptr<kv::PageCanvas> {
+        auto log = std::make_shared<PrintLog>();
+        log->printerIndex = printerIndex;
+        log->jobKind = jobKind;
+        printJobs.push_back(log);
+        return std::make_unique<RecordingCanvas>(log, page);
+    };
+    platform.screenDevice = [this]() -> std::unique_ptr<kv::ReportScreen> {
+        auto log = std::make_shared<ScreenLog>();
+        screenJobs.push_back(log);
+        return std::make_unique<RecordingScreen>(log, screenPixelsPerInch);
+    };
 }
 
 RecordingDevices::~RecordingDevices()
 {
-    kv::RestoreDefaultOutputDevices();
+    // The real devices again, for the rest of the test.
+    ScriptedPlatform& platform = TestPlatform();
+    platform.printerDevice = nullptr;
+    platform.screenDevice = nullptr;
 }
 
 } // namespace kvtest

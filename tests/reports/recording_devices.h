@@ -1,6 +1,7 @@
 #pragma once
 
-#include "reports/output_devices.h"
+#include "reports/page_canvas.h"
+#include "reports/report_screen.h"
 
 #include <QColor>
 #include <QString>
@@ -56,7 +57,8 @@ struct RecordingPage
     int pixelsPerInch = 600;
 };
 
-// Installs recording devices for the lifetime of the object; each job starts a new log.
+// Makes the test platform's devices record for the lifetime of the object;
+// each job starts a new log.
 class RecordingDevices
 {
 public:

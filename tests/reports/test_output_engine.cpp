@@ -24,15 +24,9 @@ class OutputEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Settings = SettingsRecord{};
         Settings.PrinterFontsize = 10;
-        OutputStyledLine(QString(), 0, QString());
-        ColumnTexts.fill(QString());
-        ColumnPositions.fill(0);
         toPrinter();
     }
-
-    void TearDown() override { Settings = SettingsRecord{}; }
 
     static void toPrinter()
     {

@@ -5,7 +5,7 @@
 #include "pdf_words.h"
 #include "reports/output_engine.h"
 #include "reports/printer_canvas.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 #include <QDir>
 #include <QPrinterInfo>
@@ -57,25 +57,16 @@ protected:
         m_savedPdfDir = qEnvironmentVariable("KELVAMORAN_PDF_DIR");
         setEnv("KELVAMORAN_PDF_DIR", m_dir.path());
         // 8.5 x 11.5 inch paper less quarter-inch margins: 4800 x 6600 printer pixels.
-        SetPdfPageSetup(PdfPageSetup{
+        kvtest::TestPlatform().pdfPage = PdfPageSetup{
             QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch), QPageLayout::Portrait,
                         QMarginsF(MarginInches, MarginInches, MarginInches, MarginInches),
                         QPageLayout::Inch),
-            static_cast<int>(Dpi)});
-        Settings = SettingsRecord{};
+            static_cast<int>(Dpi)};
         Settings.PrinterFontsize = 10;
-        OutputStyledLine(QString(), 0, QString());
         OutputToPrinter = true;
-        OutputToScreen = false;
-        PrinterIndex = -1;
     }
 
-    void TearDown() override
-    {
-        setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
-        SetPdfPageSetup(std::nullopt);
-        Settings = SettingsRecord{};
-    }
+    void TearDown() override { setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir); }
 
     // Reads back the one PDF the jobs since the last call wrote.
     kvtest::PdfWords readJob()
@@ -248,7 +239,7 @@ TEST(PrintedPagesWithoutPrinter, JobLandsInDocumentsAndTheOperatorIsTold)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     qunsetenv("KELVAMORAN_PDF_DIR");
-    kvtest::ScopedPresenter presenter;
+    const kvtest::ScriptedPlatform& presenter = kvtest::TestPlatform();
 
     OutputToPrinter = true;
     PrinterIndex = PrinterIndexOf(QStringLiteral("No Such Printer"));
@@ -266,8 +257,8 @@ TEST(PrintedPagesWithoutPrinter, JobLandsInDocumentsAndTheOperatorIsTold)
     const QStringList files = folder.entryList({QStringLiteral("Report-*.pdf")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     const QString path = folder.absoluteFilePath(files.first());
-    ASSERT_EQ(presenter->textsOf(QStringLiteral("message")).size(), 1);
-    const QString message = presenter->textsOf(QStringLiteral("message")).first();
+    ASSERT_EQ(presenter.textsOf(QStringLiteral("message")).size(), 1);
+    const QString message = presenter.textsOf(QStringLiteral("message")).first();
     EXPECT_TRUE(message.startsWith("No printer is available.")) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QDir::toNativeSeparators(path))) << message.toStdString();
     EXPECT_EQ(kvtest::ReadPdfWords(path).find(QStringLiteral("lost")).size(), 1u);

@@ -7,17 +7,15 @@
 #include "pdf_words.h"
 #include "recording_devices.h"
 #include "report_site.h"
-#include "reports/output_devices.h"
 #include "reports/output_engine.h"
 #include "reports/printer_canvas.h"
 #include "reports/report_builders.h"
-#include "reports/report_file_chooser.h"
 #include "reports/report_form.h"
 #include "reports/report_output.h"
 #include "reports/report_window.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,19 +122,8 @@ protected:
         DbFixture::SetUp();
         UseSiteSettings();
         FillSmallSite(db());
-        Clock::setSource([] { return QDateTime(QDate(2026, 12, 31), QTime(17, 0)); });
+        m_presenter->now = QDateTime(QDate(2026, 12, 31), QTime(17, 0));
         ASSERT_TRUE(m_files.isValid());
-        SetReportFileQuestion([this](QWidget*, const QString& proposed, const QString&) {
-            m_proposed << proposed;
-            return m_answerPath;
-        });
-    }
-    void TearDown() override
-    {
-        SetReportFileQuestion({});
-        Clock::setSource({});
-        Settings = SettingsRecord{};
-        DbFixture::TearDown();
     }
 
     static void show(QWidget& window)
@@ -152,10 +140,8 @@ protected:
         typeDate(*child<QDateEdit>(window, "ebToDate"), QStringLiteral("31122026"));
     }
 
-    ScopedPresenter m_presenter;
+    ScriptedPlatform* const m_presenter = &TestPlatform();
     QTemporaryDir m_files;
-    QString m_answerPath;
-    QStringList m_proposed;
 };
 
 } // namespace
@@ -241,24 +227,37 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
                   "CLIENT REPORT    From 1/12/26  To 31/12/26    Client: Acme Haulage");
         saveScreenshot(form, QStringLiteral("report_on_screen_client"));
 
-        m_answerPath = csvPath;
+        m_presenter->queueFile(csvPath);
         QTest::mouseClick(child<QPushButton>(form, "btSaveCsv"), Qt::LeftButton);
         // An existing file is kept when the operator says No, replaced on Yes.
-        m_answerPath = pdfPath;
+        m_presenter->queueFile(pdfPath);
         m_presenter->queueAnswer(false);
         QTest::mouseClick(child<QPushButton>(form, "btSavePdf"), Qt::LeftButton);
         QFile kept(pdfPath);
         EXPECT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "keep me");
+        m_presenter->queueFile(pdfPath);
         m_presenter->queueAnswer(true);
         QTest::mouseClick(child<QPushButton>(form, "btSavePdf"), Qt::LeftButton);
     });
     press(*child<QPushButton>(window, "xpButton1"));
     EXPECT_TRUE(checked);
 
-    EXPECT_EQ(m_proposed.size(), 3);
-    EXPECT_TRUE(m_proposed.value(0).endsWith("/client-report-20261201-20261231.csv"));
-    EXPECT_TRUE(m_proposed.value(1).endsWith("/client-report-20261201-20261231.pdf"));
+    // Each save asks for a file in the documents folder, the replacing left to the program.
+    const auto& choices = m_presenter->fileChoices();
+    ASSERT_EQ(choices.size(), 3u);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        EXPECT_TRUE(choices[i].save);
+        EXPECT_EQ(choices[i].question.caption, QStringLiteral("Save Report"));
+        EXPECT_EQ(choices[i].question.folder, documents);
+        EXPECT_FALSE(choices[i].question.askBeforeReplacing);
+        EXPECT_EQ(choices[i].question.proposedName,
+                  i == 0 ? QStringLiteral("client-report-20261201-20261231.csv")
+                         : QStringLiteral("client-report-20261201-20261231.pdf"));
+        EXPECT_EQ(choices[i].question.filter, i == 0 ? QStringLiteral("CSV files (*.csv)")
+                                                     : QStringLiteral("PDF files (*.pdf)"));
+    }
     QFile csv(csvPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(), ReportCsv(expected));
@@ -389,11 +388,9 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
 {
     const RecordingDevices devices;
     int released = 0;
-    OutputDevices failing = CurrentOutputDevices();
-    failing.openPrinter = [&released](int, const QString&) -> std::unique_ptr<PageCanvas> {
+    m_presenter->printerDevice = [&released](int, const QString&) -> std::unique_ptr<PageCanvas> {
         return std::make_unique<FailingCanvas>(&released);
     };
-    SetOutputDevices(failing);
     TfmReport window(db());
     show(window);
     december(window);
@@ -406,7 +403,6 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
     EXPECT_EQ(Settings.PrinterFontsize, 10);
 
     // The recording printer is back, and a new job neither sees the old one nor its size.
-    SetOutputDevices(CurrentOutputDevices());
     const RecordingDevices fresh;
     OutputToPrinter = true;
     OutputBegin(QStringLiteral("P"));
@@ -419,10 +415,10 @@ TEST_F(ReportWindow, APrinterFailureEndsTheJobAndTheNextJobStartsClean)
 TEST_F(ReportWindow, PdfHoldsTheLinesWhereThePrinterWouldPutThem)
 {
     // 8.5 x 11.5 inch paper less quarter-inch margins: 4800 x 6600 printer pixels.
-    SetPdfPageSetup(PdfPageSetup{QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch),
-                                             QPageLayout::Portrait,
-                                             QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch),
-                                 600});
+    m_presenter->pdfPage = PdfPageSetup{
+        QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch), QPageLayout::Portrait,
+                    QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch),
+        600};
     ReportRequest request;
     request.kind = ReportKind::Goods;
     request.from = QDate(2026, 12, 1);
@@ -430,7 +426,6 @@ TEST_F(ReportWindow, PdfHoldsTheLinesWhereThePrinterWouldPutThem)
     const ReportDocument document = ProductReport(db(), request);
     const QString path = m_files.filePath(QStringLiteral("goods.pdf"));
     SaveReportPdf(document, path);
-    SetPdfPageSetup(std::nullopt);
 
     const PdfWords words = ReadPdfWords(path);
     ASSERT_EQ(words.pages, 1);

@@ -7,7 +7,7 @@
 #include "reports/report_builders.h"
 #include "reports/report_output.h"
 #include "support/db_fixture.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -31,11 +31,6 @@ protected:
         UseSiteSettings();
         FillSmallSite(db());
     }
-    void TearDown() override
-    {
-        Settings = SettingsRecord{};
-        DbFixture::TearDown();
-    }
 
     static ReportRequest december(ReportKind kind, bool detailed = true)
     {
@@ -55,7 +50,7 @@ protected:
         return request;
     }
 
-    ScopedPresenter m_presenter;
+    ScriptedPlatform* const m_presenter = &TestPlatform();
 };
 
 const QString AcmeGravel1 = QStringLiteral(

@@ -5,6 +5,7 @@
 // the test's own, and ways to work the modal windows as an operator does.
 
 #include "registers/register_fixture.h"
+#include "sales/sale_lines.h"
 #include "support/settings_file.h"
 
 #include <QStringList>
@@ -33,6 +34,8 @@ protected:
     void breakPrinter();
 
     SettingsFile m_settings;
+    // The sale the test builds and hands to the windows.
+    kv::SaleLineTable m_sale;
 
 private:
     QTemporaryDir m_pdf;

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         SalesFixture::SetUp();
-        kv::Clock::setSource([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); });
+        m_presenter->now = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")}, {QStringLiteral("Green Acres")});
         seed(QStringLiteral("Clients"), {QStringLiteral("NAME")},
              {QStringLiteral("Bay Landscapes")});
@@ -72,17 +72,10 @@ protected:
         kv::Settings.HeaderLine[0] = QStringLiteral("12 Tip Road");
         kv::Settings.HeaderLine[2] = QStringLiteral("ABN 51 824 753 556");
         kv::Settings.FooterLine[1] = QStringLiteral("Thank you");
-        kv::SaleLines.clear();
-        kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Trailer"), money("11.00"));
-        kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Small bag"), money("5.50"));
-        kv::SaleLines.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("0.50"));
+        m_sale.add(QStringLiteral("Compost"), QStringLiteral("Trailer"), money("11.00"));
+        m_sale.add(QStringLiteral("Compost"), QStringLiteral("Small bag"), money("5.50"));
+        m_sale.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("0.50"));
     }
-    void TearDown() override
-    {
-        kv::Clock::setSource({});
-        SalesFixture::TearDown();
-    }
-
     static kv::Money money(const char* text) { return *kv::Money::fromText(QLatin1String(text)); }
 
     QString box(QWidget& window, const char* name) { return BoxText(window, QLatin1String(name)); }
@@ -118,7 +111,7 @@ protected:
 
 TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Checkout"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("17.00"));
@@ -165,7 +158,7 @@ TEST_F(Checkout, ShowsTheSaleWithItsTaxAndTakesCash)
 
 TEST_F(Checkout, ATypedTotalShowsItsTax)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     auto& total = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTotal")));
     Tap(total);
@@ -187,10 +180,10 @@ TEST_F(Checkout, ATypedTotalShowsItsTax)
 
 TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
 {
-    kv::SaleLines.clear();
-    kv::SaleLines.add(QStringLiteral("Mulch"), QStringLiteral("Bag"), money("11"));
-    kv::SaleLines.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("22"));
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    m_sale.clear();
+    m_sale.add(QStringLiteral("Mulch"), QStringLiteral("Bag"), money("11"));
+    m_sale.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("22"));
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
 
     // Without a customer nothing is recorded.
@@ -237,7 +230,7 @@ TEST_F(Checkout, AccountSalesAlsoWriteTicketRows)
 
 TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     typePrice(window, 1, QStringLiteral("6.00"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("17.50"));
@@ -254,7 +247,7 @@ TEST_F(Checkout, AnEditedPriceIsRecordedAndPrinted)
 
 TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     typePrice(window, 2, QStringLiteral("fifty"));
     EXPECT_EQ(box(window, "ebTotal"), QStringLiteral("16.50")); // the cell does not count
@@ -270,7 +263,7 @@ TEST_F(Checkout, APriceThatIsNotANumberRecordsNothing)
 
 TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     for (const char* tendered : {"", "lots"}) {
         auto& field = static_cast<QLineEdit&>(Control(window, QStringLiteral("ebTendered")));
@@ -292,7 +285,7 @@ TEST_F(Checkout, CashWithoutANumberTenderedRecordsNothing)
 
 TEST_F(Checkout, EachPaymentTakesTheNextReceiptNumber)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     auto& receiptLabel = static_cast<QLabel&>(Control(window, QStringLiteral("laReceiptNo")));
     Tap(Control(window, QStringLiteral("btpaymentType4")));
@@ -321,7 +314,7 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
             R"(INSERT INTO "Itemtransactions" ("Item", "Receiptno") VALUES (?, ?), (?, ?))"),
         {QStringLiteral("Other"), QStringLiteral("0000000041"), QStringLiteral("Other"),
          QStringLiteral("0000000042")});
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType5")));
     EXPECT_EQ(transactions().at(2).section(QLatin1Char('|'), 7), QStringLiteral("0000000043"));
@@ -333,9 +326,9 @@ TEST_F(Checkout, ANumberAnotherWorkstationUsedIsSkipped)
 TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
 {
     // A recorded price holds 10 characters; "12345678.00" is longer.
-    kv::SaleLines.add(QStringLiteral("Premium garden compost"), QStringLiteral("Trailer load"),
-                      money("12345678"));
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    m_sale.add(QStringLiteral("Premium garden compost"), QStringLiteral("Trailer load"),
+               money("12345678"));
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType2")));
     const QStringList messages = m_presenter->textsOf(QStringLiteral("message"));
@@ -349,12 +342,12 @@ TEST_F(Checkout, ARowTheDatabaseRefusesRecordsNothing)
 
 TEST_F(Checkout, AllHundredLinesAreShownAndRecorded)
 {
-    kv::SaleLines.clear();
+    m_sale.clear();
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
-        kv::SaleLines.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
-                          kv::Money::fromCents(100));
+        m_sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
+                   kv::Money::fromCents(100));
     }
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     auto& grid = static_cast<QTableWidget&>(Control(window, QStringLiteral("sgItems")));
     EXPECT_EQ(grid.item(99, 0)->text(), QStringLiteral("Item 100"));
@@ -371,7 +364,7 @@ TEST_F(Checkout, PaymentsWaitForAnotherWorkstationTakingANumber)
     ASSERT_TRUE(other->PgConnection1().transaction());
     other->execute(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kv::ReceiptNumberLockKey});
     db().execute(QStringLiteral("SET lock_timeout = '300ms'"));
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     // While the other workstation holds the numbering lock, this payment waits
     // (here: gives up after the timeout) and records nothing.
@@ -387,7 +380,7 @@ TEST_F(Checkout, PaymentsWaitForAnotherWorkstationTakingANumber)
 
 TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     breakPrinter();
     Tap(Control(window, QStringLiteral("btpaymentType6"))); // no customer: stops before printing
@@ -418,7 +411,7 @@ TEST_F(Checkout, APrinterFailureRecordsNothingAndThePaymentCanBeRetried)
 
 TEST_F(Checkout, TheReceiptReadsBackFromItsPdf)
 {
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btTend20d")));
     Tap(Control(window, QStringLiteral("btPaymentType1")));
@@ -485,7 +478,7 @@ TEST_F(Checkout, ACardReceiptHasNoTenderRows)
     kv::Settings.RecieptFontSize = 10;
     kv::Settings.HeaderLine = {};
     kv::Settings.CustomerName.clear();
-    kv::TfmCheckout window(db(), kv::SaleLines);
+    kv::TfmCheckout window(db(), m_sale);
     showActive(window);
     Tap(Control(window, QStringLiteral("btpaymentType2")));
     ASSERT_EQ(devices.printJobs.size(), 1u);
@@ -641,13 +634,13 @@ TEST_F(Checkout, EachSaleAddsUpOnItsReceiptAndInItsRecords)
             QFile::remove(file);
         }
         kv::Settings.CurrentReceiptNo = c.storedReceiptNo;
-        kv::SaleLines.clear();
+        m_sale.clear();
         for (const auto& [item, priceType, price] : c.lines) {
-            kv::SaleLines.add(QLatin1String(item), QLatin1String(priceType), money(price));
+            m_sale.add(QLatin1String(item), QLatin1String(priceType), money(price));
         }
         const std::size_t saidBefore = m_presenter->records().size();
 
-        kv::TfmCheckout window(db(), kv::SaleLines);
+        kv::TfmCheckout window(db(), m_sale);
         showActive(window);
         if (!c.client.isEmpty()) {
             auto& clients =

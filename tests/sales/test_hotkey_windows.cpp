@@ -11,7 +11,6 @@
 #include "ui/panel_button.h"
 #include "ui/screen_scale.h"
 
-#include <QColorDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -39,13 +38,6 @@ void PickItem(QWidget& picker, const QString& name)
     Tap(Control(picker, QStringLiteral("btOK")));
 }
 
-void ChooseColor(QWidget& dialog, const QColor& color)
-{
-    auto& colors = static_cast<QColorDialog&>(dialog);
-    colors.setCurrentColor(color);
-    colors.accept();
-}
-
 class HotkeyWindows : public SalesFixture
 {
 protected:
@@ -60,7 +52,6 @@ protected:
                                              {QStringLiteral("Trailer"), QStringLiteral("12.5")}});
         seedItem(QStringLiteral("Mulch"), {{QStringLiteral("Bag"), QStringLiteral("11")}});
         seedItem(QStringLiteral("Tip fee"), {{QStringLiteral("Car"), QStringLiteral("abc")}});
-        kv::SaleLines.clear();
     }
 
     QString cell(int key, const QString& column)
@@ -81,7 +72,7 @@ TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
     {
         int key;
         QString item;
-        std::optional<QColor> color; // nothing: the colour dialog is cancelled
+        std::optional<QColor> color; // nothing: the colour choice is given up
         QString storedColor;
     };
     const Case cases[] = {
@@ -90,19 +81,19 @@ TEST_F(HotkeyWindows, AssigningAKeyStoresTheItemAndTheChosenColour)
         {7, QStringLiteral("Mulch"), std::nullopt, kv::ButtonFaceColorText}};
     for (const Case& c : cases) {
         int pickerOpened = 0;
+        if (c.color) {
+            m_presenter->queueColor(*c.color);
+        }
+        const qsizetype colorsAsked = m_presenter->colorChoices().size();
         OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
             ++pickerOpened;
-            OnNextModal(QStringLiteral("ColorDialog1"), [&](QWidget& dialog) {
-                if (c.color) {
-                    ChooseColor(dialog, *c.color);
-                } else {
-                    static_cast<QDialog&>(dialog).reject();
-                }
-            });
             PickItem(picker, c.item);
         });
         Tap(window.keys().key(c.key));
         EXPECT_EQ(pickerOpened, 1) << c.key;
+        EXPECT_EQ(m_presenter->colorChoices().mid(colorsAsked),
+                  QStringList{QStringLiteral("ColorDialog1")})
+            << c.key;
         EXPECT_EQ(cell(c.key, QStringLiteral("SET1")), c.item) << c.key;
         EXPECT_EQ(cell(c.key, QStringLiteral("SET1COLOR")), c.storedColor) << c.key;
         EXPECT_EQ(window.keys().itemLabel(c.key).text(), c.item) << c.key;
@@ -130,6 +121,7 @@ TEST_F(HotkeyWindows, NoItemChosenLeavesTheKeyAlone)
     OnNextModal(QStringLiteral("fmSelectItem"),
                 [](QWidget& picker) { Tap(Control(picker, QStringLiteral("btOK"))); });
     Tap(window.keys().itemLabel(3));
+    EXPECT_TRUE(m_presenter->colorChoices().isEmpty());
     EXPECT_EQ(cell(3, QStringLiteral("SET1")), QStringLiteral("Mulch"));
     EXPECT_EQ(cell(3, QStringLiteral("SET1COLOR")), QStringLiteral("255"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -175,11 +167,9 @@ TEST_F(HotkeyWindows, SecondSetButtonsStandForCategoriesElevenToTwenty)
     EXPECT_EQ(window.currentCategory(), 12);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("HOTKEYS - Cat 12"));
     Tap(Control(window, QStringLiteral("bt1")));
-    OnNextModal(QStringLiteral("fmSelectItem"), [](QWidget& picker) {
-        OnNextModal(QStringLiteral("ColorDialog1"),
-                    [](QWidget& dialog) { ChooseColor(dialog, QColor(0, 128, 0)); });
-        PickItem(picker, QStringLiteral("Compost"));
-    });
+    m_presenter->queueColor(QColor(0, 128, 0));
+    OnNextModal(QStringLiteral("fmSelectItem"),
+                [](QWidget& picker) { PickItem(picker, QStringLiteral("Compost")); });
     Tap(window.keys().key(1));
     EXPECT_EQ(cell(1, QStringLiteral("SET11")), QStringLiteral("Compost"));
     EXPECT_EQ(cell(1, QStringLiteral("SET11COLOR")), QStringLiteral("32768"));
@@ -219,7 +209,7 @@ TEST_F(HotkeyWindows, ClearAllAsksAndEmptiesEveryKeyInBothWindows)
     EXPECT_TRUE(window.keys().itemLabel(1).text().isEmpty());
     EXPECT_EQ(window.keys().key(1).color(), face);
 
-    kv::TfmHotkeySelect sales(db(), kv::SaleLines);
+    kv::TfmHotkeySelect sales(db(), m_sale);
     sales.show();
     for (int key = 1; key <= 27; ++key) {
         EXPECT_TRUE(sales.keys().itemLabel(key).text().isEmpty()) << key;
@@ -242,7 +232,7 @@ TEST_F(HotkeyWindows, SalesWindowShowsTheCategoryOnColouredKeys)
     }
     seedKey(1, 11, QStringLiteral("Mulch"), QStringLiteral("16711680"));
 
-    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    kv::TfmHotkeySelect window(db(), m_sale);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("HotKeys"));
     EXPECT_EQ(window.pos(), QPoint(0, 0));
@@ -283,7 +273,7 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
 {
     seedKey(1, 1, QStringLiteral("Compost"), QStringLiteral("65280"));
     seedKey(2, 1, QStringLiteral("Tip fee"), QStringLiteral("255"));
-    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    kv::TfmHotkeySelect window(db(), m_sale);
     window.show();
 
     int opened = 0;
@@ -304,10 +294,10 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Small bag  $5.50"), QString(),
                                      QStringLiteral("Trailer  $12.50"), QString(), QString()}));
-    ASSERT_EQ(kv::SaleLines.usedCount(), 1);
-    EXPECT_EQ(kv::SaleLines.at(0).Item, QStringLiteral("Compost"));
-    EXPECT_EQ(kv::SaleLines.at(0).PriceType, QStringLiteral("Trailer"));
-    EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), QStringLiteral("12.50"));
+    ASSERT_EQ(m_sale.usedCount(), 1);
+    EXPECT_EQ(m_sale.at(0).Item, QStringLiteral("Compost"));
+    EXPECT_EQ(m_sale.at(0).PriceType, QStringLiteral("Trailer"));
+    EXPECT_EQ(m_sale.at(0).Price.toText(), QStringLiteral("12.50"));
 
     // A label of the key opens the prices as well; Return takes the price
     // that has the focus.
@@ -317,9 +307,9 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
         QTest::keyClick(&small, Qt::Key_Return);
     });
     Tap(window.keys().itemLabel(1));
-    ASSERT_EQ(kv::SaleLines.usedCount(), 2);
-    EXPECT_EQ(kv::SaleLines.at(1).PriceType, QStringLiteral("Small bag"));
-    EXPECT_EQ(kv::SaleLines.at(1).Price.toText(), QStringLiteral("5.50"));
+    ASSERT_EQ(m_sale.usedCount(), 2);
+    EXPECT_EQ(m_sale.at(1).PriceType, QStringLiteral("Small bag"));
+    EXPECT_EQ(m_sale.at(1).Price.toText(), QStringLiteral("5.50"));
     EXPECT_TRUE(m_presenter->records().empty());
 }
 
@@ -331,7 +321,7 @@ TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
                                             {QStringLiteral("Tonne"), QStringLiteral("abc")},
                                             {QStringLiteral("Trailer"), QStringLiteral("1.005")}});
     seedKey(1, 1, QStringLiteral("Blue metal"), QStringLiteral("255"));
-    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    kv::TfmHotkeySelect window(db(), m_sale);
     window.show();
 
     struct Case
@@ -369,18 +359,18 @@ TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
             }
         });
         Tap(window.keys().key(1));
-        const std::vector<ScriptedPresenter::Record>& records = m_presenter->records();
+        const std::vector<ScriptedPlatform::Record>& records = m_presenter->records();
         if (c.said.isEmpty()) {
             EXPECT_EQ(records.size(), saidBefore) << c.button;
             EXPECT_FALSE(stayedOpen) << c.button;
-            ASSERT_EQ(kv::SaleLines.usedCount(), 1) << c.button;
-            EXPECT_EQ(kv::SaleLines.at(0).Price.toText(), c.added);
+            ASSERT_EQ(m_sale.usedCount(), 1) << c.button;
+            EXPECT_EQ(m_sale.at(0).Price.toText(), c.added);
         } else {
             ASSERT_EQ(records.size(), saidBefore + 1) << c.button;
             EXPECT_TRUE(records.back().text.startsWith(c.said))
                 << records.back().text.toStdString();
             EXPECT_TRUE(stayedOpen) << c.button;
-            EXPECT_EQ(kv::SaleLines.usedCount(), 0) << c.button;
+            EXPECT_EQ(m_sale.usedCount(), 0) << c.button;
         }
     }
 }
@@ -398,7 +388,7 @@ TEST_F(HotkeyWindows, CaptionsShowAnAmpersandAndNamesStayReadableOnDarkKeys)
     for (const auto& [key, colour] : colours) {
         seedKey(key, 1, QStringLiteral("Nuts & Bolts"), colour);
     }
-    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    kv::TfmHotkeySelect window(db(), m_sale);
     window.show();
     // The colour a label draws its text with.
     const auto textOf = [&](int key) {
@@ -458,11 +448,9 @@ TEST_F(HotkeyWindows, AssigningAnItemTooLongForAnAccountTicketWarns)
                          "item name or the price description.")}}};
     for (const Case& c : cases) {
         const std::size_t before = m_presenter->records().size();
-        OnNextModal(QStringLiteral("fmSelectItem"), [&](QWidget& picker) {
-            OnNextModal(QStringLiteral("ColorDialog1"),
-                        [](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
-            PickItem(picker, c.item);
-        });
+        // No colour queued: the colour choice is given up.
+        OnNextModal(QStringLiteral("fmSelectItem"),
+                    [&](QWidget& picker) { PickItem(picker, c.item); });
         Tap(window.keys().key(c.key));
         // The key is assigned all the same: the item still sells for cash.
         EXPECT_EQ(cell(c.key, QStringLiteral("SET1")), c.item);
@@ -478,16 +466,16 @@ TEST_F(HotkeyWindows, AFullSaleIgnoresTheHundredAndFirstChoice)
 {
     seedKey(1, 1, QStringLiteral("Mulch"), QStringLiteral("255"));
     for (int i = 0; i < kv::SaleLineTable::Capacity; ++i) {
-        kv::SaleLines.add(QStringLiteral("Line %1").arg(i), QStringLiteral("Bag"),
-                          kv::Money::fromCents(100));
+        m_sale.add(QStringLiteral("Line %1").arg(i), QStringLiteral("Bag"),
+                   kv::Money::fromCents(100));
     }
-    kv::TfmHotkeySelect window(db(), kv::SaleLines);
+    kv::TfmHotkeySelect window(db(), m_sale);
     window.show();
     OnNextModal(QStringLiteral("fmSelectprice"),
                 [](QWidget& prices) { Tap(Control(prices, QStringLiteral("btPrice1"))); });
     Tap(window.keys().key(1));
-    EXPECT_EQ(kv::SaleLines.usedCount(), 100);
-    EXPECT_EQ(kv::SaleLines.at(99).Item, QStringLiteral("Line 99"));
+    EXPECT_EQ(m_sale.usedCount(), 100);
+    EXPECT_EQ(m_sale.at(99).Item, QStringLiteral("Line 99"));
     EXPECT_TRUE(m_presenter->records().empty());
 }
 

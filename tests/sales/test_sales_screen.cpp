@@ -38,11 +38,10 @@ protected:
         seedKey(1, 1, QStringLiteral("Green Waste Bag Large"), QStringLiteral("8388608"));
         seedKey(2, 1, QStringLiteral("Compost"), QStringLiteral("65535"));
         seedKey(27, 1, QStringLiteral("Compost"), QStringLiteral("32768"));
-        kv::SaleLines.clear();
-        kv::SaleLines.add(QStringLiteral("Green Waste Bag Large"), QStringLiteral("Standard"),
-                          kv::Money::fromCents(440));
-        kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Trailer"),
-                          kv::Money::fromCents(1100));
+        m_sale.add(QStringLiteral("Green Waste Bag Large"), QStringLiteral("Standard"),
+                   kv::Money::fromCents(440));
+        m_sale.add(QStringLiteral("Compost"), QStringLiteral("Trailer"),
+                   kv::Money::fromCents(1100));
     }
 };
 
@@ -58,13 +57,12 @@ TEST_F(SalesScreen, EveryWindowFitsTheScreenWithRoomForItsCaptions)
         const char* screenshot;
         std::function<std::unique_ptr<QDialog>()> open;
     };
-    const Case cases[] = {
-        {"sales_hotkey_window_1280x1024",
-         [&] { return std::make_unique<kv::TfmHotkeySelect>(db(), kv::SaleLines); }},
-        {"sales_assign_hotkeys_1280x1024",
-         [&] { return std::make_unique<kv::TfmAssignHotkeys>(db()); }},
-        {"sales_checkout_1280x1024",
-         [&] { return std::make_unique<kv::TfmCheckout>(db(), kv::SaleLines); }}};
+    const Case cases[] = {{"sales_hotkey_window_1280x1024",
+                           [&] { return std::make_unique<kv::TfmHotkeySelect>(db(), m_sale); }},
+                          {"sales_assign_hotkeys_1280x1024",
+                           [&] { return std::make_unique<kv::TfmAssignHotkeys>(db()); }},
+                          {"sales_checkout_1280x1024",
+                           [&] { return std::make_unique<kv::TfmCheckout>(db(), m_sale); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screenshot);
         const std::unique_ptr<QDialog> window = c.open();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "reports/platform.h"
 #include "scale/serial_types.h"
 #include "support/settings_file.h"
 #include "support/wait_until.h"
-#include "ui/presenter.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -88,11 +88,17 @@ private:
     QString m_path;
 };
 
-// Records the operator messages instead of showing them.
-class RecordingPresenter final : public kv::Presenter
+// Records the operator messages instead of showing them, installed over the
+// test's platform for its lifetime.
+class MessageRecorder final : public kv::ForwardingPlatform
 {
 public:
-    explicit RecordingPresenter(QStringList& messages) : m_messages(messages) {}
+    explicit MessageRecorder(QStringList& messages)
+        : ForwardingPlatform(kv::CurrentPlatform()), m_messages(messages)
+    {}
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
     void showMessage(const QString& message) override { m_messages << message; }
     bool askQuestion(const QString& message, const QString&) override
     {
@@ -108,6 +114,7 @@ public:
 
 private:
     QStringList& m_messages;
+    kv::InstalledPlatform m_installed{*this};
 };
 
 } // namespace kvtest

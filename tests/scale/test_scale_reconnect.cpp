@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kv;
 using kvtest::pollUntil;
@@ -32,7 +33,7 @@ class ScaleReconnect : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPresenter(std::make_unique<kvtest::RecordingPresenter>(m_messages));
+        m_recorder.emplace(m_messages);
         ASSERT_FALSE(m_scale.started().isEmpty());
         m_settings.mapPort(2, m_scale.link());
         Settings.ScalePort1 = QStringLiteral("2");
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(pollUntil(
             input(), [&] { return input().LatestWeight() == published("100"); }, m_raised));
     }
-    void TearDown() override { SetPresenter(nullptr); }
+    void TearDown() override { m_recorder.reset(); }
 
     ScaleInput& input() { return m_window.scaleInput(); }
     // Ticks for a while of real time, whatever happens.
@@ -68,6 +69,7 @@ protected:
     kvtest::UnpluggableScale m_scale{Model, QStringLiteral("100")};
     kvtest::ManualClock m_clock;
     QStringList m_messages;
+    std::optional<kvtest::MessageRecorder> m_recorder;
     TfmUDF m_window{nullptr};
     int m_raised = 0;
 };

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -28,11 +29,11 @@ class ScaleSetUp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPresenter(std::make_unique<kvtest::RecordingPresenter>(m_messages));
+        m_recorder.emplace(m_messages);
         m_settings.mapPort(1, m_line.path());
         m_settings.mapPort(2, QStringLiteral("/dev/kelvamoran-missing"));
     }
-    void TearDown() override { SetPresenter(nullptr); }
+    void TearDown() override { m_recorder.reset(); }
 
     void setUp(const QString& port, const QString& baud, const QString& model)
     {
@@ -52,6 +53,7 @@ protected:
     kvtest::SettingsFile m_settings;
     PtyLine m_line;
     QStringList m_messages;
+    std::optional<kvtest::MessageRecorder> m_recorder;
     ScaleInput m_input;
 };
 

@@ -6,6 +6,7 @@
 #include "serial_fixture.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kv;
 
@@ -16,17 +17,18 @@ class ScannerPort : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetPresenter(std::make_unique<kvtest::RecordingPresenter>(m_messages));
+        m_recorder.emplace(m_messages);
         m_settings.mapPort(1, QStringLiteral("/dev/kelvamoran-missing"));
         m_settings.mapPort(3, m_scanner.path());
         m_settings.mapPort(4, m_scale.path());
     }
-    void TearDown() override { SetPresenter(nullptr); }
+    void TearDown() override { m_recorder.reset(); }
 
     kvtest::SettingsFile m_settings;
     kvtest::PtyLine m_scanner;
     kvtest::PtyLine m_scale;
     QStringList m_messages;
+    std::optional<kvtest::MessageRecorder> m_recorder;
     TfmMain m_main;
 };
 

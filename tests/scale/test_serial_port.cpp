@@ -283,7 +283,7 @@ TEST_P(SerialPortEvents, ReceivedCharactersReachOnRxCharOnTheChosenThread)
 TEST_P(SerialPortEvents, AHandlerThatThrowsOnceIsReportedAndEventsKeepComing)
 {
     QStringList messages;
-    SetPresenter(std::make_unique<kvtest::RecordingPresenter>(messages));
+    const kvtest::MessageRecorder recorder(messages);
     m_port.setSyncMethod(GetParam());
     std::atomic<int> calls{0};
     m_port.setOnRxChar([&](TSerialPort&, int) {
@@ -299,7 +299,6 @@ TEST_P(SerialPortEvents, AHandlerThatThrowsOnceIsReportedAndEventsKeepComing)
     EXPECT_TRUE(waitUntil([&] { return calls.load() >= 2; }));
     m_port.Close();
     EXPECT_FALSE(m_port.EventThreadRunning());
-    SetPresenter(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyncMethods, SerialPortEvents,

@@ -6,7 +6,7 @@
 #include "setup/interactive_connect.h"
 #include "support/db_fixture.h"
 #include "support/screenshots.h"
-#include "support/scripted_presenter.h"
+#include "support/scripted_platform.h"
 #include "support/settings_file.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(InteractiveConnect, NothingAnsweringShowsTheAdviceAndTheConnectionWindow)
 {
-    kvtest::ScopedPresenter presenter;
+    kvtest::ScopedPlatform presenter;
     QTcpServer closed; // a port that certainly refuses: taken, then given back
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();

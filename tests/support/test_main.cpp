@@ -1,4 +1,7 @@
-// One QApplication for the whole test run, so widget and timer tests work offscreen.
+// One QApplication for the whole test run, so widget and timer tests work
+// offscreen, and a fresh scripted platform for every test.
+#include "support/scripted_platform.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,5 +13,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvamoran"));
     ::testing::InitGoogleTest(&argc, argv);
+    kvtest::UseScriptedPlatformPerTest();
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "reports/pdf_words.h"
 #include "reports/printer_canvas.h"
 #include "support/qt_printers.h"
+#include "support/scripted_platform.h"
 #include "ticket_samples.h"
 
 #include <QDir>
@@ -65,22 +66,17 @@ protected:
         m_settings = kvtest::SampleSettings();
     }
 
-    void TearDown() override
-    {
-        setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
-        SetPdfPageSetup(std::nullopt);
-        Settings = SettingsRecord{};
-    }
+    void TearDown() override { setEnv("KELVAMORAN_PDF_DIR", m_savedPdfDir); }
 
     void usePaper(double widthInches, double heightInches, double marginInches)
     {
         m_margin = marginInches;
-        SetPdfPageSetup(PdfPageSetup{
+        kvtest::TestPlatform().pdfPage = PdfPageSetup{
             QPageLayout(QPageSize(QSizeF(widthInches, heightInches), QPageSize::Inch),
                         QPageLayout::Portrait,
                         QMarginsF(marginInches, marginInches, marginInches, marginInches),
                         QPageLayout::Inch),
-            static_cast<int>(Dpi)});
+            static_cast<int>(Dpi)};
     }
 
     // Prints the ticket and returns the PDF file it became.

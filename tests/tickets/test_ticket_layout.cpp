@@ -1,9 +1,9 @@
 // Every line of the printed tickets, recorded as the output engine draws it.
 #include "core/errors.h"
-#include "reports/output_devices.h"
 #include "reports/output_engine.h"
 #include "reports/recording_devices.h"
 #include "support/qt_printers.h"
+#include "support/scripted_platform.h"
 #include "ticket_samples.h"
 
 #include <QFile>
@@ -25,8 +25,6 @@ protected:
         m_settings = kvtest::SampleSettings();
         Settings = m_settings;
     }
-
-    void TearDown() override { Settings = SettingsRecord{}; }
 
     // The texts of the one job printed, without its page headers.
     QStringList print(const TicketPrintout& ticket, const QString& weightFormat = "%0.0f")
@@ -176,6 +174,38 @@ TEST_F(TicketLayoutTest, DocketForADriverCodeWithoutPricesOrNet)
     const qsizetype goods = texts.indexOf(QStringLiteral("Goods Measured: GRAVEL"));
     EXPECT_EQ(texts.mid(goods, 5),
               QStringList({"Goods Measured: GRAVEL", "", "", "   GROSS MASS: 32000 Kg   ", ""}));
+}
+
+TEST_F(TicketLayoutTest, ADriverCodeDocketGoesToTheDriverPrinter)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList installed;
+        bool driverCode;
+        int printerIndex; // -1: the default printer
+    };
+    const Case cases[] = {
+        {"ticket to the current printer", {"Driver", "Office"}, false, 1},
+        {"docket to the driver printer", {"Driver", "Office"}, true, 0},
+        {"driver printer not installed", {"Office"}, true, -1},
+        {"current printer not installed", {"Driver"}, false, -1},
+    };
+    m_settings.CurrentPrinterName = QStringLiteral("Office");
+    m_settings.DriverPrinterName = QStringLiteral("Driver");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::TestPlatform().printers = c.installed;
+        const kvtest::RecordingDevices devices;
+        TicketPrintout ticket = kvtest::SampleTicket();
+        ticket.DriverCodeEntered = c.driverCode;
+        PrintTicket(ticket, m_settings, QStringLiteral("%0.0f"), m_start.path() + "/");
+        ASSERT_EQ(devices.printJobs.size(), 1u);
+        EXPECT_EQ(devices.lastPrintJob().printerIndex, c.printerIndex);
+        EXPECT_EQ(devices.lastPrintJob().jobKind, QStringLiteral("Ticket"));
+        // A docket has no price block, a ticket has.
+        EXPECT_EQ(devices.lastPrintJob().find(QStringLiteral("PRICE:")).empty(), c.driverCode);
+    }
 }
 
 TEST_F(TicketLayoutTest, PageLineByLine)
@@ -404,11 +434,10 @@ private:
 TEST_F(TicketLayoutTest, PrinterFailureIsThrownAndTheJobClosed)
 {
     int documentsEnded = 0;
-    SetOutputDevices(
-        OutputDevices{[&documentsEnded](int, const QString&) -> std::unique_ptr<PageCanvas> {
-                          return std::make_unique<FailingCanvas>(&documentsEnded);
-                      },
-                      {}});
+    kvtest::TestPlatform().printerDevice =
+        [&documentsEnded](int, const QString&) -> std::unique_ptr<PageCanvas> {
+        return std::make_unique<FailingCanvas>(&documentsEnded);
+    };
     try {
         PrintTicket(kvtest::SampleTicket(), m_settings, "%0.0f", m_start.path() + "/");
         ADD_FAILURE() << "the failure was not reported";

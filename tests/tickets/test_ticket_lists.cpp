@@ -28,17 +28,6 @@ namespace {
 class TicketLists : public RegisterFixture
 {
 protected:
-    void SetUp() override
-    {
-        RegisterFixture::SetUp();
-        Settings = SettingsRecord{};
-    }
-    void TearDown() override
-    {
-        Settings = SettingsRecord{};
-        RegisterFixture::TearDown();
-    }
-
     void ticket(const char* number, const char* rego, const char* status, const char* custom1 = "",
                 const char* goods = "GRAVEL")
     {

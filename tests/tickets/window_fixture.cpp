@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "core/shared_state.h"
 #include "reports/printer_canvas.h"
+#include "support/scripted_platform.h"
 #include "support/wait_until.h"
 #include "tickets/ticket_selection_window.h"
 #include "tickets/ticket_window.h"
@@ -52,10 +53,10 @@ void TicketWindowFixture::SetUp()
     m_savedPdfDir = qgetenv("KELVAMORAN_PDF_DIR");
     qputenv("KELVAMORAN_PDF_DIR", m_pdfDir.path().toUtf8());
     // A letter page at 600 dpi, whatever the machine's default paper is.
-    kv::SetPdfPageSetup(kv::PdfPageSetup{
+    TestPlatform().pdfPage = kv::PdfPageSetup{
         QPageLayout(QPageSize(QSizeF(8.5, 11.5), QPageSize::Inch), QPageLayout::Portrait,
                     QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch),
-        600});
+        600};
     kv::StartDirectory = m_start.path() + QLatin1Char('/');
     kv::WeightFormat = QStringLiteral("%0.0f");
     kv::Settings.Units = QStringLiteral("Kg");
@@ -74,13 +75,11 @@ void TicketWindowFixture::TearDown()
         m_scale.reset();
     }
     m_simulator.reset();
-    kv::SetPdfPageSetup(std::nullopt);
     if (m_savedPdfDir.isNull()) {
         qunsetenv("KELVAMORAN_PDF_DIR");
     } else {
         qputenv("KELVAMORAN_PDF_DIR", m_savedPdfDir);
     }
-    kv::DriverCodeEntered = false;
     TicketFixture::TearDown();
 }
 

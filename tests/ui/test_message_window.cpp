@@ -1,7 +1,7 @@
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
 #include "ui/message_window.h"
-#include "ui/presenter.h"
+#include "ui/window_presenter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -135,7 +135,7 @@ TEST(MessageWindow, SecondBlankShowsOneButtonButKeepsInformationCaption)
     EXPECT_TRUE(window->btCancel()->isHidden());
 }
 
-// The real entry points run the real modal window; press a button from a timer.
+// The real presenter runs the real modal window; press a button from a timer.
 bool answerWith(const char* buttonName, const QString& message, const QString& mode)
 {
     QTimer::singleShot(0, [buttonName] {
@@ -143,7 +143,8 @@ bool answerWith(const char* buttonName, const QString& message, const QString& m
         ASSERT_NE(modal, nullptr);
         modal->findChild<QPushButton*>(QLatin1String(buttonName))->click();
     });
-    return AskQuestion(message, mode);
+    WindowPresenter windows;
+    return windows.askQuestion(message, mode);
 }
 
 TEST(MessageWindow, AskQuestionReturnsTheButtonPressed)

@@ -25,7 +25,6 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        m_saved = Settings;
         const char* products[9] = {"", "Sand", "Gravel", "", "Lime", "Ash", "Soil", "Sand", "Bad"};
         const char* capacities[9] = {"", "1000", "1000", "800", "200", "1000", "", "2000", "10"};
         for (int n = 1; n <= 8; ++n) {
@@ -35,11 +34,6 @@ protected:
         db().execute(QStringLiteral(
             "INSERT INTO \"Products\" (\"NAME\",\"INSTOCK\") VALUES ('Sand','500'),"
             "('Gravel','1500'),('Lime','0'),('Ash','-40'),('Soil','250'),('Bad','')"));
-    }
-    void TearDown() override
-    {
-        Settings = m_saved;
-        DbFixture::TearDown();
     }
 
     static QColor tube(const TfmViewVessels& window, int index, int y)
@@ -64,8 +58,6 @@ protected:
         }
         return top;
     }
-
-    SettingsRecord m_saved;
 };
 
 TEST_F(ViewVessels, OpeningShowsVesselsOneToFour)

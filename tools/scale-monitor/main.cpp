@@ -105,7 +105,8 @@ int main(int argc, char** argv)
                      baud.toLocal8Bit().constData());
     }
 
-    kv::SetPresenter(std::make_unique<kv::MonitorPresenter>());
+    kv::MonitorPresenter presenter;
+    kv::InstallPresenter(&presenter);
     kv::ScaleInput input;
     input.cmScale().setDeviceOverride(device);
     input.setDiagnosticsVisible(true);

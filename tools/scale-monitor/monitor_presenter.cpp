@@ -34,4 +34,22 @@ void MonitorPresenter::showError(const QString& message)
     print("Error", message);
 }
 
+QString MonitorPresenter::chooseFileToOpen(const FileQuestion& question)
+{
+    print("File choice (given up)", question.filter);
+    return {};
+}
+
+QString MonitorPresenter::chooseFileToSave(const FileQuestion& question)
+{
+    print("File choice (given up)", question.proposedName);
+    return {};
+}
+
+std::optional<QColor> MonitorPresenter::chooseColor(const QString& dialogName)
+{
+    print("Colour choice (given up)", dialogName);
+    return std::nullopt;
+}
+
 } // namespace kv
