@@ -83,7 +83,7 @@ protected:
         SalesFixture::TearDown();
     }
 
-    static kv::Money money(const char* text) { return *kv::Money::fromText(QLatin1String(text)); }
+    static kv::Decimal money(const char* text) { return *kv::Decimal::parseAmount(QLatin1String(text)); }
 
     QString box(QWidget& window, const char* name) { return BoxText(window, QLatin1String(name)); }
     QStringList transactions()
@@ -352,7 +352,7 @@ TEST_F(Checkout, AllHundredLinesAreShownAndRecorded)
     kv::SaleLines.clear();
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
         kv::SaleLines.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
-                          kv::Money::fromCents(100));
+                          kv::Decimal::fromCents(100));
     }
     kv::TfmCheckout window(db(), kv::SaleLines);
     showActive(window);

@@ -21,7 +21,7 @@ TEST_F(HotkeysButton, StartsAnEmptySaleAndEndsWithTheCheckout)
 {
     seedItem(QStringLiteral("Compost"), {{QStringLiteral("Bag"), QStringLiteral("5.50")}});
     seedKey(1, 1, QStringLiteral("Compost"), QStringLiteral("65280"));
-    kv::SaleLines.add(QStringLiteral("Left over"), QString(), kv::Money::fromCents(100));
+    kv::SaleLines.add(QStringLiteral("Left over"), QString(), kv::Decimal::fromCents(100));
 
     kv::TfmMain main;
     main.database().open(server().parameters(databaseName()));

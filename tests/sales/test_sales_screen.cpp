@@ -40,9 +40,9 @@ protected:
         seedKey(27, 1, QStringLiteral("Compost"), QStringLiteral("32768"));
         kv::SaleLines.clear();
         kv::SaleLines.add(QStringLiteral("Green Waste Bag Large"), QStringLiteral("Standard"),
-                          kv::Money::fromCents(440));
+                          kv::Decimal::fromCents(440));
         kv::SaleLines.add(QStringLiteral("Compost"), QStringLiteral("Trailer"),
-                          kv::Money::fromCents(1100));
+                          kv::Decimal::fromCents(1100));
     }
 };
 
