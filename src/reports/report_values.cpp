@@ -10,14 +10,12 @@ namespace kv {
 
 QString FormatAmount(Decimal value)
 {
-    return value.formatAsDouble(QStringLiteral("%0.2f"));
+    return value.format(2);
 }
 
 QString FormatWeight(Decimal value, const QString& units)
 {
-    return value.formatAsDouble(WeightFormatFor(units) == QLatin1String("%0.2f")
-                                    ? QStringLiteral("%0.2f")
-                                    : QStringLiteral("%0.0f"));
+    return value.format(WeightFormatFor(units) == QLatin1String("%0.2f") ? 2 : 0);
 }
 
 QString ShortTicketDate(const QString& yyyymmdd)

@@ -7,10 +7,10 @@
 
 namespace kv {
 
-// "%0.2f", rounded as printf rounds the nearest double.
+// "%0.2f", halves rounded away from zero.
 QString FormatAmount(Decimal value);
 // The weight format of the units: two decimals for tonnes and tons, none
-// otherwise; rounded as printf rounds the nearest double.
+// otherwise; halves rounded away from zero.
 QString FormatWeight(Decimal value, const QString& units);
 // "yyyymmdd" as "dd/mm/yy".
 QString ShortTicketDate(const QString& yyyymmdd);

@@ -19,7 +19,7 @@ const std::vector<int> TruckPositions{0, -12, 13, 21};
 
 QString money(Decimal value)
 {
-    return QStringLiteral("$ ") + value.formatAsDouble(QStringLiteral("%6.2f"));
+    return QStringLiteral("$ ") + value.format(2, 6);
 }
 
 QString ticketColumn(const char* name)
