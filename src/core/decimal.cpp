@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QtNumeric>
+#include <algorithm>
 
 namespace kv {
 
@@ -107,27 +108,86 @@ std::optional<Decimal> Decimal::parseDigitsIn(const QString& text)
 
 std::optional<Decimal> Decimal::parseScientific(QStringView text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d{1,4}))?$"));
-    const QRegularExpressionMatch match = number.match(text.trimmed().toString());
-    if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(3) == 0)) {
+    // Read without building any string: reports read millions of these.
+    text = text.trimmed();
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) {
+        negative = text[pos] == u'-';
+        ++pos;
+    }
+    const qsizetype wholeStart = pos;
+    while (pos < text.size() && isAsciiDigit(text[pos])) {
+        ++pos;
+    }
+    const qsizetype wholeEnd = pos;
+    qsizetype fractionStart = pos;
+    qsizetype fractionEnd = pos;
+    if (pos < text.size() && text[pos] == u'.') {
+        fractionStart = ++pos;
+        while (pos < text.size() && isAsciiDigit(text[pos])) {
+            ++pos;
+        }
+        fractionEnd = pos;
+    }
+    const qsizetype digitCount = (wholeEnd - wholeStart) + (fractionEnd - fractionStart);
+    if (digitCount == 0) {
         return std::nullopt;
     }
-    // The digits with the point moved by the exponent.
-    QString digits = match.captured(2) + match.captured(3);
-    qsizetype point = match.capturedLength(2) + match.captured(4).toInt();
-    if (point < 0) {
-        digits.prepend(QString(-point, QLatin1Char('0')));
-        point = 0;
-    } else if (point > digits.size()) {
-        digits.append(QString(point - digits.size(), QLatin1Char('0')));
+    int exponent = 0;
+    if (pos < text.size() && (text[pos] == u'e' || text[pos] == u'E')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < text.size() && (text[pos] == u'-' || text[pos] == u'+')) {
+            negativeExponent = text[pos] == u'-';
+            ++pos;
+        }
+        const qsizetype exponentStart = pos;
+        while (pos < text.size() && isAsciiDigit(text[pos]) && pos - exponentStart < 4) {
+            exponent = exponent * 10 + text[pos].digitValue();
+            ++pos;
+        }
+        if (pos == exponentStart) {
+            return std::nullopt;
+        }
+        exponent = negativeExponent ? -exponent : exponent;
     }
-    QStringView whole = QStringView(digits).left(point);
-    while (!whole.isEmpty() && whole.front() == QLatin1Char('0')) {
-        whole = whole.mid(1);
+    if (pos != text.size()) {
+        return std::nullopt;
     }
-    return fromDigits(match.captured(1) == QLatin1String("-"), whole,
-                      QStringView(digits).mid(point), Places);
+
+    // Digit i of the mantissa stands left of the point moved by the exponent
+    // when i < point, else at decimal place i - point + 1.
+    const auto digitAt = [&](qsizetype i) {
+        const qsizetype wholeDigits = wholeEnd - wholeStart;
+        return i < wholeDigits ? text[wholeStart + i].digitValue()
+                               : text[fractionStart + i - wholeDigits].digitValue();
+    };
+    const qsizetype point = (wholeEnd - wholeStart) + exponent;
+    qsizetype firstSignificant = 0;
+    while (firstSignificant < digitCount && digitAt(firstSignificant) == 0) {
+        ++firstSignificant;
+    }
+    if (firstSignificant == digitCount) {
+        return Decimal();
+    }
+    if (point - firstSignificant > MaxWholeDigits) {
+        return std::nullopt;
+    }
+    qint64 kept = 0; // in millionths
+    for (qsizetype i = firstSignificant; i < digitCount && i - point < Places; ++i) {
+        kept = kept * 10 + digitAt(i);
+    }
+    // Places not reached by the digits are zeros.
+    const qsizetype keptUpTo = std::min<qsizetype>(digitCount, point + Places);
+    for (qsizetype i = keptUpTo; i < point + Places; ++i) {
+        kept *= 10;
+    }
+    const qsizetype roundingDigit = point + Places;
+    if (roundingDigit >= 0 && roundingDigit < digitCount && digitAt(roundingDigit) >= 5) {
+        ++kept;
+    }
+    return fromMillionths(negative ? -kept : kept);
 }
 
 qint64 Decimal::cents() const
@@ -219,8 +279,7 @@ QString Decimal::format(const QString& printfFormat) const
 QString Decimal::formatAsDouble(const QString& printfFormat) const
 {
     // Only a single floating-point conversion may reach printf.
-    static const QRegularExpression anyFloat(
-        QStringLiteral("^%[-+ 0#]*\\d*(?:\\.\\d+)?[fFeEgG]$"));
+    static const QRegularExpression anyFloat(QStringLiteral("^%[-+ 0#]*\\d*(?:\\.\\d+)?[fFeEgG]$"));
     if (!anyFloat.match(printfFormat).hasMatch()) {
         throw Error(QStringLiteral("\"%1\" is not a number format.").arg(printfFormat));
     }

@@ -62,6 +62,11 @@ LocaleDecimalReader LocaleDecimalReader::forStoredFigures()
     return LocaleDecimalReader(QLocale(), plainC);
 }
 
+LocaleDecimalReader LocaleDecimalReader::forSettings()
+{
+    return LocaleDecimalReader(QLocale(), QLocale());
+}
+
 std::optional<Decimal> LocaleDecimalReader::read(const QString& text) const
 {
     const QStringView trimmed = QStringView(text).trimmed();
@@ -81,8 +86,7 @@ std::optional<Decimal> LocaleDecimalReader::read(const QString& text) const
     return readWith(m_fallback, trimmed);
 }
 
-std::optional<Decimal> LocaleDecimalReader::readWith(const QLocale& locale,
-                                                     QStringView text) const
+std::optional<Decimal> LocaleDecimalReader::readWith(const QLocale& locale, QStringView text) const
 {
     bool ok = false;
     locale.toDouble(text, &ok);

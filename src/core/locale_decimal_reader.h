@@ -23,6 +23,8 @@ public:
     // Figures stored in tickets and sales: the default locale, else plain C
     // notation without grouping.
     static LocaleDecimalReader forStoredFigures();
+    // Numbers held in settings and registers: the default locale only.
+    static LocaleDecimalReader forSettings();
 
     // Nothing when the text is empty, not a number (infinities and NaN
     // included) or more than twelve whole digits; past the sixth decimal the

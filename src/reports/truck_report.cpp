@@ -145,7 +145,8 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
     unweighed.tell(db);
 
     const QString& units = Settings.Units;
-    const auto addRow = [&](const QString& kind, const QString& name, Decimal weight, Decimal value) {
+    const auto addRow = [&](const QString& kind, const QString& name, Decimal weight,
+                            Decimal value) {
         const QString weightText = FormatWeight(weight, units);
         document.addColumns({name, weightText, units, money(value)}, TruckPositions,
                             {kind, name, weightText, units, FormatAmount(value)});

@@ -1,7 +1,7 @@
 #include "checkout_figures.h"
 
-#include "core/errors.h"
 #include "core/decimal.h"
+#include "core/errors.h"
 #include "sales_tax.h"
 
 namespace kv {

@@ -2,11 +2,11 @@
 
 #include "checkout_figures.h"
 #include "config/settings.h"
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "db/database.h"
 #include "db/query_builders.h"
 #include "db/sql_query.h"
-#include "core/decimal.h"
 #include "sale_invoice.h"
 #include "sale_lines.h"
 #include "ui/disconnect_controls.h"

@@ -88,8 +88,7 @@ SaleInvoice MakeSaleInvoice(const std::vector<ReceiptLine>& lines, const QString
                     .arg(row + 1)
                     .arg(line.item));
         }
-        invoice.lines.push_back(
-            InvoiceLine{line.item, line.priceType, price->roundedTo(2), {}});
+        invoice.lines.push_back(InvoiceLine{line.item, line.priceType, price->roundedTo(2), {}});
         sum += invoice.lines.back().price;
     }
     const std::optional<Decimal> total = Decimal::parseAmount(totalText);
@@ -102,8 +101,10 @@ SaleInvoice MakeSaleInvoice(const std::vector<ReceiptLine>& lines, const QString
     invoice.total = total->roundedTo(2);
     if (invoice.total != sum) {
         const Decimal difference = invoice.total - sum;
-        invoice.lines.push_back(InvoiceLine{
-            difference < Decimal() ? DiscountItem : AdjustmentItem, TotalPriceType, difference, {}});
+        invoice.lines.push_back(InvoiceLine{difference < Decimal() ? DiscountItem : AdjustmentItem,
+                                            TotalPriceType,
+                                            difference,
+                                            {}});
     }
     shareOutTax(invoice);
     return invoice;

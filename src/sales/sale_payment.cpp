@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "config/settings_store.h"
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "core/fault_point.h"
 #include "core/text_helpers.h"
@@ -9,7 +10,6 @@
 #include "db/database.h"
 #include "db/quote_identifier.h"
 #include "db/sql_query.h"
-#include "core/decimal.h"
 #include "ui/presenter.h"
 
 #include <QStringList>

@@ -5,7 +5,6 @@
 #include "core/errors.h"
 #include "core/rounding.h"
 #include "core/text_helpers.h"
-
 #include "reports/output_engine.h"
 #include "ticket_rules.h"
 

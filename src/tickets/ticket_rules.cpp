@@ -8,7 +8,6 @@
 #include "ticket_form.h"
 #include "ticket_kinds.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -47,7 +46,7 @@ Decimal NumberFromBox(const QString& text)
 
 std::optional<Decimal> NumberFromSetting(const QString& text)
 {
-    return LocaleDecimalReader(QLocale(), QLocale()).read(text);
+    return LocaleDecimalReader::forSettings().read(text);
 }
 
 QString FormatNumber(const QString& format, Decimal value)
@@ -66,7 +65,8 @@ QString NetText(const QString& gross, const QString& tare, const QString& weight
 QString PriceText(const QString& currencySymbol, const QString& net, const QString& pricePerUnit)
 {
     return currencySymbol + QLatin1Char(' ') +
-           FormatNumber(QStringLiteral("%0.2f"), NumberFromBox(net).times(NumberFromBox(pricePerUnit)));
+           FormatNumber(QStringLiteral("%0.2f"),
+                        NumberFromBox(net).times(NumberFromBox(pricePerUnit)));
 }
 
 QString LiveWeightText(const QString& latest)
@@ -108,9 +108,10 @@ TicketForm WithModePrices(TicketForm form, const SettingsRecord& settings)
         form.pricePerUnit.clear();
         form.priceBox.clear();
     } else if (settings.PricingMode == QLatin1String("PricePerTicket")) {
-        form.priceBox = settings.CurrencySymbol +
-                        FormatNumber(QStringLiteral("%0.2f"),
-                                     NumberFromSetting(settings.PricePerTicket).value_or(Decimal()));
+        form.priceBox =
+            settings.CurrencySymbol +
+            FormatNumber(QStringLiteral("%0.2f"),
+                         NumberFromSetting(settings.PricePerTicket).value_or(Decimal()));
     }
     return form;
 }
@@ -126,7 +127,8 @@ QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionCho
         return QStringLiteral("No Weight on Scale");
     }
     if (settings.PricingMode == PricePerTonne &&
-        amountOf(PriceAmount(form.priceBox, settings.CurrencySymbol)).value_or(Decimal()) <= Decimal()) {
+        amountOf(PriceAmount(form.priceBox, settings.CurrencySymbol)).value_or(Decimal()) <=
+            Decimal()) {
         return QStringLiteral("No Product Selected or No Price To Pay");
     }
     if (settings.StockLevelControl && !directionChosen) {

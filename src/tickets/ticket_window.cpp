@@ -105,7 +105,8 @@ QLineEdit* makeTypedWeightBox(const QString& name, QWidget* parent)
 QString pricePerTicketText()
 {
     const std::optional<Decimal> price = NumberFromSetting(Settings.PricePerTicket);
-    return Settings.CurrencySymbol + FormatNumber(QStringLiteral("%0.2f"), price.value_or(Decimal()));
+    return Settings.CurrencySymbol +
+           FormatNumber(QStringLiteral("%0.2f"), price.value_or(Decimal()));
 }
 
 } // namespace
@@ -986,7 +987,7 @@ void TfmTicket::AddProductInfo()
 void TfmTicket::ClearTicketFields()
 {
     m_liveToTare = false;
-    // No vehicle is looked up any more; a ticket without one names no driver.
+    // A cleared window holds no vehicle, so it names no driver.
     m_truckDriver.clear();
     SetComboText(*m_cbTruckRego, QString());
     SetComboText(*m_cbClientName, QString());

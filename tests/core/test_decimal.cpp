@@ -175,9 +175,9 @@ TEST(Decimal, FormatsAsDoubleWithBinaryRounding)
     };
     const Case cases[] = {
         // Halves a double holds exactly round away from zero; these it holds just below.
-        {"17800", "%0.0f", "17800"}, {"12.5", "%0.0f", "13"},    {"-12.5", "%0.0f", "-13"},
-        {"0.125", "%0.2f", "0.13"},  {"1.015", "%0.2f", "1.01"}, {"2.675", "%0.2f", "2.67"},
-        {"5.005", "%05.2f", "05.00"}, {"-5", "%6.2f", " -5.00"}, {"17.9", "%0.2f", "17.90"},
+        {"17800", "%0.0f", "17800"},   {"12.5", "%0.0f", "13"},    {"-12.5", "%0.0f", "-13"},
+        {"0.125", "%0.2f", "0.13"},    {"1.015", "%0.2f", "1.01"}, {"2.675", "%0.2f", "2.67"},
+        {"5.005", "%05.2f", "05.00"},  {"-5", "%6.2f", " -5.00"},  {"17.9", "%0.2f", "17.90"},
         {"3.5", "%0.3e", "3.500e+00"},
     };
     for (const Case& c : cases) {
@@ -243,10 +243,10 @@ TEST(Decimal, ScalingRoundsAtTheDecimalsAsked)
         int decimals;
         const char* expected;
     } cases[] = {
-        {"17", 1, 11, 4, "1.545500"},   {"17", 1, 11, 6, "1.545455"},
-        {"17", 10, 11, 4, "15.454500"}, {"-22", 1, 11, 4, "-2.000000"},
+        {"17", 1, 11, 4, "1.545500"},     {"17", 1, 11, 6, "1.545455"},
+        {"17", 10, 11, 4, "15.454500"},   {"-22", 1, 11, 4, "-2.000000"},
         {"0.0005", 1, 11, 4, "0.000000"}, {"0.0006", 10, 11, 4, "0.000500"},
-        {"1.5", 1, -2, 6, "-0.750000"}, {"2.5", 1, 1, 0, "3.000000"},
+        {"1.5", 1, -2, 6, "-0.750000"},   {"2.5", 1, 1, 0, "3.000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(number(c.value).scaled(c.numerator, c.denominator, c.decimals).format(6),
@@ -262,6 +262,47 @@ TEST(Decimal, AScaleBeyondTheRangeIsAnErrorNotAWrongAmount)
     EXPECT_THROW(number("999999999999").scaled(1000, 1), kv::Error);
     EXPECT_THROW(number("1").scaled(1, 0), kv::Error);
     EXPECT_EQ(number("9").scaled(1000, 1).format(0), QStringLiteral("9000"));
+}
+
+// C notation with an exponent, as stored figures and the fallback read it.
+TEST(Decimal, ScientificTextsMoveThePointByTheExponent)
+{
+    const struct
+    {
+        const char* text;
+        qint64 millionths;
+    } cases[] = {
+        {"17800", 17'800'000'000},
+        {" -12.5 ", -12'500'000},
+        {"+.5", 500'000},
+        {"7.", 7'000'000},
+        {"1e3", 1'000'000'000},
+        {"-2.5E-1", -250'000},
+        {"5e10", 50'000'000'000'000'000},
+        {"9.99999999999e11", 999'999'999'999'000'000},
+        {"1.0000005", 1'000'001},
+        {"5e-7", 1},
+        {"4.9e-7", 0},
+        {"1e-9", 0},
+        {"0e20", 0},
+        {"-0", 0},
+        {"000000000000000017.5", 17'500'000},
+        {"1e12", Refused},
+        {"1234567890123", Refused},
+        {"", Refused},
+        {"e5", Refused},
+        {"1e", Refused},
+        {"1e+", Refused},
+        {"1e12345", Refused},
+        {"1.2.3", Refused},
+        {"--1", Refused},
+        {"1 000", Refused},
+        {"inf", Refused},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(millionthsOr(Decimal::parseScientific(QString::fromLatin1(c.text))), c.millionths)
+            << c.text;
+    }
 }
 
 // Texts written the locale's way: boxes and stored figures.

@@ -112,9 +112,9 @@ TEST_F(Reports, TotalsAreTheExactSumsOfTheirFigures)
 {
     InsertName(db(), QStringLiteral("Products"), QStringLiteral("NAME"), QStringLiteral("Lime"));
     for (int n = 0; n < 55; ++n) {
-        InsertTicket(db(), {QStringLiteral("%1").arg(300 + n, 6, 10, QLatin1Char('0')),
-                            "20261220", "10:00:00", "EMPTY1", "Bell Civil", "Lime", "", "0.1",
-                            "0.1", "I", n < 19 ? "0.105" : "", "C"});
+        InsertTicket(db(), {QStringLiteral("%1").arg(300 + n, 6, 10, QLatin1Char('0')), "20261220",
+                            "10:00:00", "EMPTY1", "Bell Civil", "Lime", "", "0.1", "0.1", "I",
+                            n < 19 ? "0.105" : "", "C"});
     }
     const QString total = QStringLiteral("0:Lime | -33:6 | 34:Kg | -43:$2.00 ");
     for (const bool detailed : {false, true}) {

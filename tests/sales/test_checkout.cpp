@@ -83,7 +83,10 @@ protected:
         SalesFixture::TearDown();
     }
 
-    static kv::Decimal money(const char* text) { return *kv::Decimal::parseAmount(QLatin1String(text)); }
+    static kv::Decimal money(const char* text)
+    {
+        return *kv::Decimal::parseAmount(QLatin1String(text));
+    }
 
     QString box(QWidget& window, const char* name) { return BoxText(window, QLatin1String(name)); }
     QStringList transactions()

@@ -74,8 +74,8 @@ TEST(SaleLines, FillsTheFirstFreeLineAndIgnoresTheHundredAndFirst)
 {
     kv::SaleLineTable sale;
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
-        EXPECT_TRUE(
-            sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"), Decimal::fromCents(i)));
+        EXPECT_TRUE(sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
+                             Decimal::fromCents(i)));
     }
     EXPECT_FALSE(
         sale.add(QStringLiteral("One too many"), QStringLiteral("Bag"), Decimal::fromCents(1)));

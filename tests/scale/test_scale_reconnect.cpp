@@ -3,6 +3,7 @@
 // diagnostics say so once per event, and reading resumes by itself.
 #include "config/settings.h"
 #include "scale/com_port_error.h"
+#include "scale/program_scale.h"
 #include "scale/scale_diagnostics_window.h"
 #include "scale/scale_models.h"
 #include "scale_message_format.h"
@@ -46,7 +47,7 @@ protected:
     }
     void TearDown() override { SetPresenter(nullptr); }
 
-    ScaleInput& input() { return m_window.scaleInput(); }
+    ScaleInput& input() { return m_programScale.input(); }
     // Ticks for a while of real time, whatever happens.
     void idle(int milliseconds)
     {
@@ -68,7 +69,8 @@ protected:
     kvtest::UnpluggableScale m_scale{Model, QStringLiteral("100")};
     kvtest::ManualClock m_clock;
     QStringList m_messages;
-    TfmUDF m_window{nullptr};
+    ProgramScale m_programScale;
+    TfmUDF m_window{m_programScale.input(), nullptr};
     int m_raised = 0;
 };
 

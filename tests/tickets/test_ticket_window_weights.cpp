@@ -2,10 +2,10 @@
 // the stored row and the printed ticket; and the weighings the window must
 // refuse rather than store a wrong weight.
 #include "config/settings.h"
+#include "core/decimal.h"
 #include "core/shared_state.h"
 #include "scale/scale_models.h"
 #include "scale_message_format.h"
-#include "core/decimal.h"
 #include "tickets/ticket_rules.h"
 #include "tickets/ticket_window.h"
 #include "window_fixture.h"
