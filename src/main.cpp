@@ -15,6 +15,7 @@
 #include "reports/desktop_platform.h"
 #include "reports/program_state.h"
 #include "reports/report_command.h"
+#include "scale/program_scale.h"
 #include "scale/scale_diagnostics_window.h"
 
 #include <QDir>
@@ -87,8 +88,10 @@ int main(int argc, char** argv)
     if (!mainWindow.FormCreate([&splash] { splash.reset(); })) {
         return kv::ExitNoConnection;
     }
-    // Lives for the whole run, not shown: it owns the scale port and its poll.
-    kv::TfmUDF fmUDF(&mainWindow);
+    // The scale port and its poll, for the whole run.
+    kv::ProgramScale scale;
+    // Hidden until asked for: it shows what the poll reads.
+    kv::TfmUDF fmUDF(scale.input(), &mainWindow);
 
     mainWindow.showMaximized();
     if (kv::UnattendedStart()) {

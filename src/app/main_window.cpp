@@ -93,7 +93,7 @@ void TfmMain::buildMenu()
         addEntry(bar, QStringLiteral("Ticketing1"), QStringLiteral("Tic&keting"), true);
     connect(ticketing, &QAction::triggered, this, &TfmMain::Ticketing1Click);
     QAction* reports = addEntry(bar, QStringLiteral("Exit1"), QStringLiteral("&Reports"), true);
-    connect(reports, &QAction::triggered, this, &TfmMain::Exit1Click);
+    connect(reports, &QAction::triggered, this, &TfmMain::openReports);
     QMenu* databases = bar->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("TicketDatabase1"));
     databases->menuAction()->setObjectName(QStringLiteral("TicketDatabase1"));
@@ -298,7 +298,7 @@ void TfmMain::Settings1Click()
     settings.exec();
 }
 
-void TfmMain::Exit1Click()
+void TfmMain::openReports()
 {
     TfmReport reports(*m_database, this);
     reports.exec();

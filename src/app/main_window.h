@@ -65,7 +65,8 @@ private:
     void Customers1Click();
     void ProductEntryandEditing1Click();
     void Settings1Click();
-    void Exit1Click(); // "&Reports"
+    // The "&Reports" entry (its object name "Exit1" is the one the menu is known by).
+    void openReports();
     void VesselVisualization1Click();
 
     QPushButton* m_xpButton1 = nullptr;

@@ -258,7 +258,7 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
                   store);
     load.database(QStringLiteral("SQLPort"), QStringLiteral("SQLport"), s.SQLPort, store);
 
-    // Secrets that used to be built in; a site may override them, they are never written back.
+    // Secrets with defaults in the record; a site may override them, they are never written back.
     const auto keepUnlessEmpty = [&](const QString& name, QString& field) {
         const auto value = store.readText(SettingsKey, name);
         if (value && !value->isEmpty()) {

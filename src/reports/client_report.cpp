@@ -1,6 +1,7 @@
 #include "config/settings.h"
+#include "core/decimal.h"
+#include "core/locale_decimal_reader.h"
 #include "db/quote_identifier.h"
-#include "number_reader.h"
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
@@ -17,8 +18,8 @@ namespace {
 struct GoodsEntry
 {
     QString name;
-    double weight = 0.0;
-    double value = 0.0;
+    Decimal weight;
+    Decimal value;
 };
 
 // Every product, in name order, with its totals at 0. As many entries as
@@ -93,7 +94,7 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
         if (request.detailed) {
             document.addColumns(TicketDetailRow::headings(), TicketDetailRow::ClientPositions);
         }
-        const NumberReader numbers;
+        const LocaleDecimalReader numbers = LocaleDecimalReader::forStoredFigures();
         const bool allGoods = request.product == QLatin1String("All");
         ReportRows rows(db, ticketsStatement(),
                         {request.client, StoredDate(request.from), StoredDate(request.to)},
@@ -106,7 +107,7 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
             const QString ticket = rows.text(2);
             if (const auto entry = entryOf.constFind(goodsName); entry != entryOf.constEnd()) {
                 GoodsEntry& totals = goods[*entry];
-                const double net = numbers.require(
+                const Decimal net = numbers.require(
                     rows.text(5), [&] { return QStringLiteral("net of ticket %1").arg(ticket); });
                 totals.weight += rows.text(6) == QLatin1String("O") ? -net : net;
                 totals.value += numbers.require(
@@ -123,7 +124,7 @@ std::optional<ReportDocument> ClientReport(Database& db, const ReportRequest& re
     document.addLine(QString());
     const QString& units = Settings.Units;
     for (const GoodsEntry& entry : goods) {
-        if (entry.weight != 0.0 || entry.value != 0.0) {
+        if (entry.weight != Decimal() || entry.value != Decimal()) {
             const QString weight = FormatWeight(entry.weight, units);
             document.addColumns(
                 {entry.name, weight, units, QStringLiteral("$") + FormatAmount(entry.value)},

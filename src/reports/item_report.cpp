@@ -1,5 +1,6 @@
+#include "core/decimal.h"
+#include "core/locale_decimal_reader.h"
 #include "db/quote_identifier.h"
-#include "number_reader.h"
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
@@ -19,7 +20,7 @@ struct ItemEntry
     QString name;
     std::array<QString, PriceCount> descriptions;
     std::array<int, PriceCount> counts{};
-    std::array<double, PriceCount> values{};
+    std::array<Decimal, PriceCount> values{};
 };
 
 // Every item in name order; as many entries as there are items.
@@ -85,10 +86,10 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
     const QStringList payTypes{QStringLiteral("CASH"), QStringLiteral("VISA"),
                                QStringLiteral("MCARD"), QStringLiteral("CHEQUE"),
                                QStringLiteral("EFT")};
-    std::array<double, 5> payTotals{};
-    double takings = 0.0;
-    double tax = 0.0;
-    const NumberReader numbers;
+    std::array<Decimal, 5> payTotals{};
+    Decimal takings;
+    Decimal tax;
+    const LocaleDecimalReader numbers = LocaleDecimalReader::forStoredFigures();
     ReportRows rows(db, transactionsStatement(), {StoredDate(request.from), StoredDate(request.to)},
                     progress);
     while (rows.next()) {
@@ -96,7 +97,7 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
             return QStringLiteral("%1 of sale of %2 on receipt %3")
                 .arg(QLatin1String(figure), rows.text(0), rows.text(5));
         };
-        const double price = numbers.require(rows.text(1), [&] { return where("price"); });
+        const Decimal price = numbers.require(rows.text(1), [&] { return where("price"); });
         takings += price;
         tax += numbers.require(rows.text(2), [&] { return where("tax"); });
         if (const qsizetype type = payTypes.indexOf(rows.text(3)); type >= 0) {
@@ -121,7 +122,7 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
     }
 
     const std::vector<int> takingsPositions{0, 6, 10, -18, 21};
-    const auto takingsRow = [&](const QString& kind, const QString& label, double amount) {
+    const auto takingsRow = [&](const QString& kind, const QString& label, Decimal amount) {
         const QString text = FormatAmount(amount);
         document.addColumns({label, QString(), QString(), text}, takingsPositions,
                             {kind, label, QString(), text});

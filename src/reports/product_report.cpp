@@ -1,6 +1,7 @@
 #include "config/settings.h"
+#include "core/decimal.h"
+#include "core/locale_decimal_reader.h"
 #include "db/quote_identifier.h"
-#include "number_reader.h"
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
@@ -10,7 +11,6 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace kv {
@@ -51,28 +51,28 @@ QString goodsStatement()
 
 // Adds a ticket whose weight columns start at field 2 to a product's totals.
 // Returns the message for a weight that cannot be counted.
-std::optional<QString> addTicket(const ReportRows& rows, const NumberReader& numbers,
-                                 double& weight, double& value)
+std::optional<QString> addTicket(const ReportRows& rows, const LocaleDecimalReader& numbers,
+                                 Decimal& weight, Decimal& value)
 {
     std::optional<QString> message;
     const QString firstText = rows.text(2);
-    const std::optional<double> first =
-        firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
-    const std::optional<double> second = numbers.read(rows.text(3));
+    const std::optional<Decimal> first =
+        firstText.isEmpty() ? std::optional<Decimal>(Decimal()) : numbers.read(firstText);
+    const std::optional<Decimal> second = numbers.read(rows.text(3));
     if (first && second) {
-        const double d = std::abs(*second - *first);
+        const Decimal d = (*second - *first).abs();
         weight += rows.text(4) == QLatin1String("O") ? -d : d;
     } else {
         message = UncountedWeightMessage(rows.text(6), rows.text(7));
     }
-    if (const std::optional<double> price = numbers.read(rows.text(5))) {
+    if (const std::optional<Decimal> price = numbers.read(rows.text(5))) {
         value += *price;
     }
     return message;
 }
 
 // A product's total row, shown and as a CSV record.
-void addTotal(ReportDocument& document, const QString& name, double weight, double value)
+void addTotal(ReportDocument& document, const QString& name, Decimal weight, Decimal value)
 {
     const QString& units = Settings.Units;
     const QString weightText = FormatWeight(weight, units);
@@ -101,8 +101,8 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
     struct Totals
     {
         QString name;
-        double weight = 0.0;
-        double value = 0.0;
+        Decimal weight;
+        Decimal value;
     };
     const QString name = QuoteIdentifier(QStringLiteral("NAME"));
     const QString products = QuoteIdentifier(QStringLiteral("Products"));
@@ -122,7 +122,7 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
 
     UncountedWeights unweighed;
     {
-        const NumberReader numbers;
+        const LocaleDecimalReader numbers = LocaleDecimalReader::forStoredFigures();
         ReportRows rows(
             db,
             QStringLiteral("SELECT p.ord, %1, %2, %3, %4, t.serial FROM (SELECT %5, row_number() "
@@ -140,16 +140,16 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
             }
             Totals& productTotals = totals[static_cast<std::size_t>(product)];
             const QString firstText = rows.text(1);
-            const std::optional<double> first =
-                firstText.isEmpty() ? std::optional<double>(0.0) : numbers.read(firstText);
-            const std::optional<double> second = numbers.read(rows.text(2));
+            const std::optional<Decimal> first =
+                firstText.isEmpty() ? std::optional<Decimal>(Decimal()) : numbers.read(firstText);
+            const std::optional<Decimal> second = numbers.read(rows.text(2));
             if (first && second) {
-                const double d = std::abs(*second - *first);
+                const Decimal d = (*second - *first).abs();
                 productTotals.weight += rows.text(3) == QLatin1String("O") ? -d : d;
             } else {
                 unweighed.add(product, rows.text(5).toLongLong());
             }
-            if (const std::optional<double> price = numbers.read(rows.text(4))) {
+            if (const std::optional<Decimal> price = numbers.read(rows.text(4))) {
                 productTotals.value += *price;
             }
         }
@@ -157,7 +157,7 @@ void addSummary(Database& db, const ReportRequest& request, const ReportProgress
 
     unweighed.tell(db);
     for (const Totals& product : totals) {
-        if (product.weight > 0.0) {
+        if (product.weight > Decimal()) {
             addTotal(document, product.name, product.weight, product.value);
         }
     }
@@ -175,14 +175,14 @@ public:
     {
         close();
         m_name = name;
-        m_weight = 0.0;
-        m_value = 0.0;
+        m_weight = Decimal();
+        m_value = Decimal();
         m_open = true;
     }
 
     void close()
     {
-        if (!m_open || !(m_weight > 0.0)) {
+        if (!m_open || !(m_weight > Decimal())) {
             m_open = false;
             return;
         }
@@ -196,15 +196,15 @@ public:
         }
     }
 
-    double& weight() { return m_weight; }
-    double& value() { return m_value; }
+    Decimal& weight() { return m_weight; }
+    Decimal& value() { return m_value; }
 
 private:
     ReportDocument& m_document;
     bool m_detailed;
     QString m_name;
-    double m_weight = 0.0;
-    double m_value = 0.0;
+    Decimal m_weight;
+    Decimal m_value;
     bool m_open = false;
 };
 
@@ -230,7 +230,7 @@ ReportDocument ProductReport(Database& db, const ReportRequest& request,
         document.addLine(QString());
         return document;
     }
-    const NumberReader numbers;
+    const LocaleDecimalReader numbers = LocaleDecimalReader::forStoredFigures();
     ReportRows rows(db, goodsStatement(), goodsRange(request), progress);
     ProductTotals totals(document, true);
     int product = 0;
@@ -243,7 +243,7 @@ ReportDocument ProductReport(Database& db, const ReportRequest& request,
                 addTicket(rows, numbers, totals.weight(), totals.value())) {
             ShowMessageBox(*message);
         }
-        if (totals.weight() > 0.0) {
+        if (totals.weight() > Decimal()) {
             TicketDetailRow::Texts texts = TicketDetailRow::read(rows, 8, numbers);
             document.addColumns(std::move(texts.shown), TicketDetailRow::GoodsPositions,
                                 std::move(texts.csv));

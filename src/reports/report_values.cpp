@@ -5,20 +5,17 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 namespace kv {
 
-QString FormatAmount(double value)
+QString FormatAmount(Decimal value)
 {
-    return QString::asprintf("%0.2f", value);
+    return value.format(2);
 }
 
-QString FormatWeight(double value, const QString& units)
+QString FormatWeight(Decimal value, const QString& units)
 {
-    return WeightFormatFor(units) == QLatin1String("%0.2f") ? QString::asprintf("%0.2f", value)
-                                                            : QString::asprintf("%0.0f", value);
+    return value.format(WeightFormatFor(units) == QLatin1String("%0.2f") ? 2 : 0);
 }
 
 QString ShortTicketDate(const QString& yyyymmdd)
@@ -39,13 +36,9 @@ QString IsoTicketDate(const QString& yyyymmdd)
            yyyymmdd.mid(6, 2);
 }
 
-QString FormatFigure(double value)
+QString FormatFigure(Decimal value)
 {
-    std::array<char, 400> text{};
-    const std::to_chars_result end =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    return end.ec == std::errc() ? QString::fromLatin1(text.data(), end.ptr - text.data())
-                                 : QString::number(value, 'f');
+    return value.shortestText();
 }
 
 QString MoneyHeading(const QString& heading)

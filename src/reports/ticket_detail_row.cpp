@@ -1,7 +1,7 @@
 #include "ticket_detail_row.h"
 
 #include "config/settings.h"
-#include "number_reader.h"
+#include "core/locale_decimal_reader.h"
 #include "report_rows.h"
 #include "report_values.h"
 
@@ -39,7 +39,7 @@ QStringList TicketDetailRow::headings()
 }
 
 TicketDetailRow::Texts TicketDetailRow::read(const ReportRows& rows, int first,
-                                             const NumberReader& numbers)
+                                             const LocaleDecimalReader& numbers)
 {
     const QString date = rows.text(first);
     const QString time = rows.text(first + 1).left(5);
@@ -48,14 +48,14 @@ TicketDetailRow::Texts TicketDetailRow::read(const ReportRows& rows, int first,
     const QString goods = rows.text(first + 4);
     const QString net = rows.text(first + 5);
     const QString direction = rows.text(first + 6);
-    const double value = numbers.require(
+    const Decimal value = numbers.require(
         rows.text(first + 7), [&] { return QStringLiteral("value of ticket %1").arg(ticket); });
     const QString custom1 = rows.text(first + 8);
     const QString custom2 = rows.text(first + 9);
     const QString custom3 = rows.text(first + 10);
 
     // A net that is a number goes to a spreadsheet as one; any other net as the text it is.
-    const std::optional<double> netFigure = numbers.read(net);
+    const std::optional<Decimal> netFigure = numbers.read(net);
     Texts texts;
     texts.shown = QStringList{ShortTicketDate(date),
                               time,
@@ -98,7 +98,7 @@ QList<int> TicketDetailRow::csvNumberColumns()
 }
 
 QStringList TicketDetailRow::csvTotal(const QString& name, const QString& weight,
-                                      const QString& units, double value)
+                                      const QString& units, Decimal value)
 {
     // name under Goods, weight under Net, then Units, value under Value.
     return {QStringLiteral("Total"),

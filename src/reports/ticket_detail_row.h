@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/decimal.h"
+
 #include <QStringList>
 #include <vector>
 
 namespace kv {
 
-class NumberReader;
+class LocaleDecimalReader;
 class ReportRows;
 
 // The row the client and goods reports write for each ticket, and its headings.
@@ -23,7 +25,7 @@ struct TicketDetailRow
     };
     // The row of the ticket whose columns() start at field first. The value must
     // be a number (empty counts 0), else ConversionError.
-    static Texts read(const ReportRows& rows, int first, const NumberReader& numbers);
+    static Texts read(const ReportRows& rows, int first, const LocaleDecimalReader& numbers);
 
     // The CSV header of reports made of these rows and product totals, and
     // the columns of it that hold figures.
@@ -31,7 +33,7 @@ struct TicketDetailRow
     static QList<int> csvNumberColumns();
     // A product total as a CSV record.
     static QStringList csvTotal(const QString& name, const QString& weight, const QString& units,
-                                double value);
+                                Decimal value);
 
     static const std::vector<int> ClientPositions;
     static const std::vector<int> GoodsHeadingPositions;

@@ -1,13 +1,13 @@
 #include "config/settings.h"
+#include "core/decimal.h"
 #include "core/errors.h"
+#include "core/locale_decimal_reader.h"
 #include "db/quote_identifier.h"
-#include "number_reader.h"
 #include "report_builders.h"
 #include "report_rows.h"
 #include "report_values.h"
 #include "uncounted_weights.h"
 
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -17,9 +17,9 @@ namespace {
 
 const std::vector<int> TruckPositions{0, -12, 13, 21};
 
-QString money(double value)
+QString money(Decimal value)
 {
-    return QString::asprintf("$ %6.2f", value);
+    return QStringLiteral("$ ") + value.format(2, 6);
 }
 
 QString ticketColumn(const char* name)
@@ -48,8 +48,8 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
     struct Totals
     {
         QString rego;
-        double weight = 0.0;
-        double value = 0.0;
+        Decimal weight;
+        Decimal value;
     };
     const QString rego = QuoteIdentifier(QStringLiteral("REGO"));
     const QString trucksTable = QuoteIdentifier(QStringLiteral("Trucks"));
@@ -81,7 +81,7 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
     std::optional<BadFigure> bad;
     UncountedWeights unweighed;
     {
-        const NumberReader numbers;
+        const LocaleDecimalReader numbers = LocaleDecimalReader::forStoredFigures();
         ReportRows rows(
             db,
             QStringLiteral("SELECT p.ord, %1, %2, %3, t.serial FROM (SELECT %4, row_number() OVER "
@@ -92,8 +92,8 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
                      QuoteIdentifier(QStringLiteral("Tickets")), ticketColumn("DATE")),
             regos + QVariantList{StoredDate(request.from), StoredDate(request.to)}, progress);
         // An empty text counts 0; nothing when the text is not a number.
-        const auto figure = [&numbers](const QString& text) -> std::optional<double> {
-            return QStringView(text).trimmed().isEmpty() ? std::optional<double>(0.0)
+        const auto figure = [&numbers](const QString& text) -> std::optional<Decimal> {
+            return QStringView(text).trimmed().isEmpty() ? std::optional<Decimal>(Decimal())
                                                          : numbers.read(text);
         };
         while (!bad && rows.next()) {
@@ -111,8 +111,8 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
             if (rows.text(2).trimmed().isEmpty()) {
                 unweighed.add(truck, rows.text(4).toLongLong());
             } else {
-                const std::optional<double> first = figure(rows.text(1));
-                const std::optional<double> second = figure(rows.text(2));
+                const std::optional<Decimal> first = figure(rows.text(1));
+                const std::optional<Decimal> second = figure(rows.text(2));
                 if (!first) {
                     bad = badFigure("first weight", 1);
                     break;
@@ -121,9 +121,9 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
                     bad = badFigure("second weight", 2);
                     break;
                 }
-                totals.weight += std::abs(*second - *first);
+                totals.weight += (*second - *first).abs();
             }
-            const std::optional<double> value = figure(rows.text(3));
+            const std::optional<Decimal> value = figure(rows.text(3));
             if (!value) {
                 bad = badFigure("value", 3);
                 break;
@@ -145,17 +145,18 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
     unweighed.tell(db);
 
     const QString& units = Settings.Units;
-    const auto addRow = [&](const QString& kind, const QString& name, double weight, double value) {
+    const auto addRow = [&](const QString& kind, const QString& name, Decimal weight,
+                            Decimal value) {
         const QString weightText = FormatWeight(weight, units);
         document.addColumns({name, weightText, units, money(value)}, TruckPositions,
                             {kind, name, weightText, units, FormatAmount(value)});
     };
-    double grandWeight = 0.0;
-    double grandValue = 0.0;
+    Decimal grandWeight;
+    Decimal grandValue;
     for (const Totals& totals : trucks) {
         grandWeight += totals.weight;
         grandValue += totals.value;
-        if (totals.weight > 0.0) {
+        if (totals.weight > Decimal()) {
             addRow(QStringLiteral("Truck"), totals.rego, totals.weight, totals.value);
         }
     }

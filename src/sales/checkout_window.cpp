@@ -2,10 +2,10 @@
 
 #include "checkout_figures.h"
 #include "config/settings.h"
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "db/database.h"
 #include "db/sql_query.h"
-#include "money.h"
 #include "registers/register_controls.h"
 #include "sale_invoice.h"
 #include "sale_lines.h"
@@ -264,7 +264,7 @@ void TfmCheckout::fillFromSale()
 {
     m_filling = true;
     m_ebTotal->clear();
-    Money total;
+    Decimal total;
     for (int line = 0; line < SaleLineTable::Capacity && line < GridLines; ++line) {
         if (!m_sale.isUsed(line)) {
             continue;
@@ -272,9 +272,9 @@ void TfmCheckout::fillFromSale()
         const SaleLine& sale = m_sale.at(line);
         m_sgItems->item(line, ItemColumn)->setText(sale.Item);
         m_sgItems->item(line, PriceTypeColumn)->setText(sale.PriceType);
-        m_sgItems->item(line, PriceColumn)->setText(sale.Price.toText());
+        m_sgItems->item(line, PriceColumn)->setText(sale.Price.format(2));
         total += sale.Price;
-        m_ebTotal->setText(total.toText());
+        m_ebTotal->setText(total.format(2));
     }
     m_filling = false;
 }
@@ -321,20 +321,20 @@ void TfmCheckout::sgItemsEdited()
         return;
     }
     m_ebTotal->clear();
-    Money total;
+    Decimal total;
     for (int line = 0; line < SaleLineTable::Capacity && line < GridLines && m_sale.isUsed(line);
          ++line) {
         // A price that is not a number does not count; one with more than two
         // decimals counts, and is shown, as the cents the invoice will carry.
         QTableWidgetItem* cell = m_sgItems->item(line, PriceColumn);
-        if (const std::optional<Money> price = Money::fromText(cell->text())) {
-            const Money cents = price->roundedToCents();
-            if (cell->text() != cents.toText() && price->units() != cents.units()) {
+        if (const std::optional<Decimal> price = Decimal::parseAmount(cell->text())) {
+            const Decimal cents = price->roundedTo(2);
+            if (cell->text() != cents.format(2) && *price != cents) {
                 const QSignalBlocker quiet(m_sgItems);
-                cell->setText(cents.toText());
+                cell->setText(cents.format(2));
             }
             total += cents;
-            m_ebTotal->setText(total.toText());
+            m_ebTotal->setText(total.format(2));
         }
     }
 }
@@ -384,7 +384,7 @@ void TfmCheckout::btPaymentTypeClick(const QString& caption)
     }
     if (caption == QLatin1String("CASH")) {
         try {
-            m_ebChange->setText(ChangeFor(m_ebTendered->text(), invoice.total.toText()));
+            m_ebChange->setText(ChangeFor(m_ebTendered->text(), invoice.total.format(2)));
         } catch (const ConversionError& error) {
             ShowMessageBox(error.message() + QStringLiteral("\nNothing was recorded."));
             return;
@@ -392,7 +392,7 @@ void TfmCheckout::btPaymentTypeClick(const QString& caption)
         if (m_ebChange->text().startsWith(QLatin1Char('-')) &&
             !AskQuestion(QStringLiteral("The amount tendered (%1) is less than the total (%2).\n"
                                         "Record the cash sale all the same?")
-                             .arg(m_ebTendered->text(), invoice.total.toText()),
+                             .arg(m_ebTendered->text(), invoice.total.format(2)),
                          QStringLiteral("YN"))) {
             return;
         }

@@ -15,7 +15,7 @@ QString PriceChoice::caption(int index) const
     if (!price.at(index)) {
         return text + QStringLiteral("  (no valid price)");
     }
-    return text + QStringLiteral("  $") + price.at(index)->toText();
+    return text + QStringLiteral("  $") + price.at(index)->format(2);
 }
 
 QString PriceChoice::refusal(int index) const
@@ -57,7 +57,7 @@ PriceChoice ReadPriceChoice(Database& database, const QString& item)
         choice.description[n - 1] = query.text(QStringLiteral("Price %1 Desc").arg(n));
         // A stored price that is not a number is not sold at 0: its button refuses it.
         choice.storedPrice[n - 1] = query.text(QStringLiteral("Price %1 Price").arg(n));
-        choice.price[n - 1] = Money::fromText(choice.storedPrice[n - 1]);
+        choice.price[n - 1] = Decimal::parseAmount(choice.storedPrice[n - 1]);
     }
     return choice;
 }

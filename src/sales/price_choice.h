@@ -1,6 +1,6 @@
 #pragma once
 
-#include "money.h"
+#include "core/decimal.h"
 
 #include <QString>
 #include <array>
@@ -16,9 +16,9 @@ struct PriceChoice
     static constexpr int Count = 5;
 
     QString item;
-    std::array<QString, Count> description;        // [0] is price 1; empty: not offered
-    std::array<QString, Count> storedPrice;        // the price text as the Items row holds it
-    std::array<std::optional<Money>, Count> price; // nothing where the text is not a number
+    std::array<QString, Count> description;          // [0] is price 1; empty: not offered
+    std::array<QString, Count> storedPrice;          // the price text as the Items row holds it
+    std::array<std::optional<Decimal>, Count> price; // nothing where the text is not a number
 
     // Description + "  $" + the price with two decimals; empty when not offered,
     // and a note instead of the amount when the stored price is not a number.

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "registers/column_width.h"
+#include "sales_tax.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -54,9 +55,9 @@ void shareOutTax(SaleInvoice& invoice)
         ++taxes[order[i]];
     }
     for (std::size_t i = 0; i < taxes.size(); ++i) {
-        invoice.lines[i].tax = Money::fromCents(taxes[i]);
+        invoice.lines[i].tax = Decimal::fromCents(taxes[i]);
     }
-    invoice.tax = Money::fromCents(target);
+    invoice.tax = Decimal::fromCents(target);
 }
 
 } // namespace
@@ -65,7 +66,7 @@ std::vector<ReceiptLine> SaleInvoice::receiptLines() const
 {
     std::vector<ReceiptLine> texts;
     for (const InvoiceLine& line : lines) {
-        texts.push_back(ReceiptLine{line.item, line.priceType, line.price.toText()});
+        texts.push_back(ReceiptLine{line.item, line.priceType, line.price.format(2)});
     }
     return texts;
 }
@@ -76,10 +77,10 @@ SaleInvoice MakeSaleInvoice(const std::vector<ReceiptLine>& lines, const QString
         throw Error(QStringLiteral("There is nothing to pay for: the sale has no lines."));
     }
     SaleInvoice invoice;
-    Money sum;
+    Decimal sum;
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const ReceiptLine& line = lines[row];
-        const std::optional<Money> price = Money::fromText(line.price);
+        const std::optional<Decimal> price = Decimal::parseAmount(line.price);
         if (!price) {
             throw ConversionError(
                 QStringLiteral("The price \"%1\" of line %2 (%3) is not a number.")
@@ -87,22 +88,23 @@ SaleInvoice MakeSaleInvoice(const std::vector<ReceiptLine>& lines, const QString
                     .arg(row + 1)
                     .arg(line.item));
         }
-        invoice.lines.push_back(
-            InvoiceLine{line.item, line.priceType, price->roundedToCents(), {}});
+        invoice.lines.push_back(InvoiceLine{line.item, line.priceType, price->roundedTo(2), {}});
         sum += invoice.lines.back().price;
     }
-    const std::optional<Money> total = Money::fromText(totalText);
+    const std::optional<Decimal> total = Decimal::parseAmount(totalText);
     if (!total) {
         throw ConversionError(
             totalText.trimmed().isEmpty()
                 ? QStringLiteral("The TOTAL is empty.")
                 : QStringLiteral("The TOTAL \"%1\" is not a number.").arg(totalText));
     }
-    invoice.total = total->roundedToCents();
+    invoice.total = total->roundedTo(2);
     if (invoice.total != sum) {
-        const Money difference = invoice.total - sum;
-        invoice.lines.push_back(InvoiceLine{
-            difference < Money() ? DiscountItem : AdjustmentItem, TotalPriceType, difference, {}});
+        const Decimal difference = invoice.total - sum;
+        invoice.lines.push_back(InvoiceLine{difference < Decimal() ? DiscountItem : AdjustmentItem,
+                                            TotalPriceType,
+                                            difference,
+                                            {}});
     }
     shareOutTax(invoice);
     return invoice;

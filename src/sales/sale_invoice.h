@@ -1,6 +1,6 @@
 #pragma once
 
-#include "money.h"
+#include "core/decimal.h"
 #include "receipt.h"
 
 #include <QString>
@@ -17,8 +17,8 @@ struct InvoiceLine
 {
     QString item;
     QString priceType;
-    Money price; // whole cents
-    Money tax;   // whole cents; the lines' taxes add up to the invoice's tax
+    Decimal price; // whole cents
+    Decimal tax;   // whole cents; the lines' taxes add up to the invoice's tax
 };
 
 // One sale as it is printed and recorded: every figure in whole cents, the
@@ -26,8 +26,8 @@ struct InvoiceLine
 struct SaleInvoice
 {
     std::vector<InvoiceLine> lines;
-    Money total;
-    Money tax;
+    Decimal total;
+    Decimal tax;
 
     std::vector<ReceiptLine> receiptLines() const;
 };

@@ -7,13 +7,13 @@ void SaleLineTable::clear()
     m_lines.fill(SaleLine{});
 }
 
-bool SaleLineTable::add(const QString& item, const QString& priceType, Money price)
+bool SaleLineTable::add(const QString& item, const QString& priceType, Decimal price)
 {
     for (SaleLine& line : m_lines) {
         if (line.Item.isEmpty()) {
             // Held as the cents the invoice shows, so lines, total, tax and
             // the recorded rows all add up the same amounts.
-            line = SaleLine{item, priceType, price.roundedToCents()};
+            line = SaleLine{item, priceType, price.roundedTo(2)};
             return true;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "money.h"
+#include "core/decimal.h"
 
 #include <QString>
 #include <array>
@@ -11,7 +11,7 @@ struct SaleLine
 {
     QString Item; // empty marks a free line
     QString PriceType;
-    Money Price;
+    Decimal Price;
 };
 
 // The sale being built at the counter: a fixed table of lines filled from the
@@ -26,7 +26,7 @@ public:
     void clear();
     // Fills the first free line with the price rounded to cents; false (and nothing added) when
     // every line is in use.
-    bool add(const QString& item, const QString& priceType, Money price);
+    bool add(const QString& item, const QString& priceType, Decimal price);
     // Lines used from the first one on, up to the first free one.
     int usedCount() const;
     bool isUsed(int index) const { return !m_lines.at(index).Item.isEmpty(); }

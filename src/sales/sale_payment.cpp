@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "config/settings_store.h"
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "core/fault_point.h"
 #include "core/text_helpers.h"
@@ -9,7 +10,6 @@
 #include "db/database.h"
 #include "db/quote_identifier.h"
 #include "db/sql_query.h"
-#include "money.h"
 #include "ui/presenter.h"
 
 #include <QStringList>
@@ -54,8 +54,8 @@ QString SalePayment::pay(const PaymentRequest& request)
         insertItemTransactions(request, date, time, receiptNo);
         FaultPoint("payment.after-insert");
         const Receipt receipt{request.invoice.receiptLines(),
-                              request.invoice.tax.toText(),
-                              request.invoice.total.toText(),
+                              request.invoice.tax.format(2),
+                              request.invoice.total.format(2),
                               request.tendered,
                               request.change,
                               request.paymentType,
@@ -114,7 +114,7 @@ void SalePayment::insertAccountTickets(const PaymentRequest& request, const QStr
     for (const InvoiceLine& line : request.invoice.lines) {
         m_database.execute(statement,
                            {QStringLiteral("ITEM"), date, time, request.clientName,
-                            AccountGoods(line.item, line.priceType), line.price.toText(),
+                            AccountGoods(line.item, line.priceType), line.price.format(2),
                             QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("O")});
     }
 }
@@ -128,8 +128,8 @@ void SalePayment::insertItemTransactions(const PaymentRequest& request, const QS
                          QStringLiteral("Paytype"), QStringLiteral("Tax"), QStringLiteral("Item"),
                          QStringLiteral("Pricetype"), QStringLiteral("Receiptno")});
     for (const InvoiceLine& line : request.invoice.lines) {
-        m_database.execute(statement, {date, time, line.price.toText(), request.paymentType,
-                                       line.tax.toText(), line.item, line.priceType, receiptNo});
+        m_database.execute(statement, {date, time, line.price.format(2), request.paymentType,
+                                       line.tax.format(2), line.item, line.priceType, receiptNo});
     }
 }
 

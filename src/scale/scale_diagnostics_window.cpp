@@ -11,19 +11,20 @@
 namespace kv {
 
 namespace {
-TfmUDF*& instance()
+ScaleDiagnosticsDialog*& instance()
 {
-    static TfmUDF* window = nullptr;
+    static ScaleDiagnosticsDialog* window = nullptr;
     return window;
 }
 } // namespace
 
-TfmUDF* ScaleDiagnosticsWindow()
+ScaleDiagnosticsDialog* ScaleDiagnosticsWindow()
 {
     return instance();
 }
 
-TfmUDF::TfmUDF(QWidget* parent) : QDialog(parent), m_scaleModelList(ScaleModelList())
+ScaleDiagnosticsDialog::ScaleDiagnosticsDialog(ScaleInput& scaleInput, QWidget* parent)
+    : QDialog(parent), m_scaleInput(scaleInput), m_scaleModelList(ScaleModelList())
 {
     setObjectName(QStringLiteral("fmUDF"));
     setWindowTitle(QStringLiteral("Scale Diagnostics"));
@@ -57,37 +58,36 @@ TfmUDF::TfmUDF(QWidget* parent) : QDialog(parent), m_scaleModelList(ScaleModelLi
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    connect(clear, &QPushButton::clicked, this, &TfmUDF::Button1Click);
-    connect(close, &QPushButton::clicked, this, &TfmUDF::Button2Click);
-    connect(&m_scaleInput, &ScaleInput::diagnosticLine, this, &TfmUDF::addLine);
-    connect(&m_scaleInput, &ScaleInput::latestWeightShown, this, &TfmUDF::showLatestWeight);
-    SetProgramScaleInput(&m_scaleInput);
+    connect(clear, &QPushButton::clicked, this, &ScaleDiagnosticsDialog::Button1Click);
+    connect(close, &QPushButton::clicked, this, &ScaleDiagnosticsDialog::Button2Click);
+    connect(&m_scaleInput, &ScaleInput::diagnosticLine, this, &ScaleDiagnosticsDialog::addLine);
+    connect(&m_scaleInput, &ScaleInput::latestWeightShown, this,
+            &ScaleDiagnosticsDialog::showLatestWeight);
     instance() = this;
 }
 
-TfmUDF::~TfmUDF()
+ScaleDiagnosticsDialog::~ScaleDiagnosticsDialog()
 {
-    if (ProgramScaleInput() == &m_scaleInput) {
-        SetProgramScaleInput(nullptr);
-    }
+    // The poll outlives the window: it stops producing lines for it.
+    m_scaleInput.setDiagnosticsVisible(false);
     if (instance() == this) {
         instance() = nullptr;
     }
 }
 
-void TfmUDF::showEvent(QShowEvent* event)
+void ScaleDiagnosticsDialog::showEvent(QShowEvent* event)
 {
     m_scaleInput.setDiagnosticsVisible(true);
     QDialog::showEvent(event);
 }
 
-void TfmUDF::hideEvent(QHideEvent* event)
+void ScaleDiagnosticsDialog::hideEvent(QHideEvent* event)
 {
     m_scaleInput.setDiagnosticsVisible(false);
     QDialog::hideEvent(event);
 }
 
-void TfmUDF::addLine(const QString& line)
+void ScaleDiagnosticsDialog::addLine(const QString& line)
 {
     // About 30 lines a second while shown: the oldest go, so a window left open
     // all day does not eat the workstation's memory.
@@ -98,17 +98,17 @@ void TfmUDF::addLine(const QString& line)
     m_lbData->scrollToBottom();
 }
 
-void TfmUDF::showLatestWeight(const QString& weight)
+void ScaleDiagnosticsDialog::showLatestWeight(const QString& weight)
 {
     m_laLatestWeight->setText(weight);
 }
 
-void TfmUDF::Button1Click()
+void ScaleDiagnosticsDialog::Button1Click()
 {
     m_lbData->clear();
 }
 
-void TfmUDF::Button2Click()
+void ScaleDiagnosticsDialog::Button2Click()
 {
     close();
 }

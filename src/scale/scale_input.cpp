@@ -259,7 +259,7 @@ void SetUpScale(int n)
 {
     ScaleInput* input = ProgramScaleInput();
     if (!input) {
-        throw Error(QStringLiteral("The scale diagnostics window has not been created"));
+        throw Error(QStringLiteral("The scale input has not been created"));
     }
     input->SetUpScale(n);
 }

@@ -92,7 +92,7 @@ private:
     bool m_silenceReported = false;
 };
 
-// The program's scale input (the diagnostics window's), or null before it exists.
+// The program's scale input (the ProgramScale's), or null before it exists.
 ScaleInput* ProgramScaleInput();
 void SetProgramScaleInput(ScaleInput* input);
 

@@ -1,10 +1,10 @@
 #include "ticket_printout.h"
 
 #include "config/settings.h"
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "core/rounding.h"
 #include "core/text_helpers.h"
-#include "exact_decimal.h"
 #include "reports/output_engine.h"
 #include "ticket_rules.h"
 
@@ -24,12 +24,12 @@ const QString PricePerTicket = QStringLiteral("PricePerTicket");
 constexpr int MemoLineLength = 44;
 
 // An empty weight is a pass not made yet (an open ticket), so it counts as 0.
-ExactDecimal readWeight(const QString& text)
+Decimal readWeight(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
         return {};
     }
-    const std::optional<ExactDecimal> weight = ExactDecimal::parse(text);
+    const std::optional<Decimal> weight = Decimal::parse(text);
     if (!weight) {
         throw ConversionError(QStringLiteral("\"%1\" is not a valid weight.").arg(text));
     }
@@ -37,12 +37,12 @@ ExactDecimal readWeight(const QString& text)
 }
 
 // A ticket without a price (a tare-only weighing, say) prints a price of nothing.
-ExactDecimal readPrice(const QString& text)
+Decimal readPrice(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
         return {};
     }
-    const std::optional<ExactDecimal> price = ExactDecimal::parse(text);
+    const std::optional<Decimal> price = Decimal::parse(text);
     if (!price) {
         throw ConversionError(QStringLiteral("\"%1\" is not a valid price.").arg(text));
     }
@@ -52,12 +52,12 @@ ExactDecimal readPrice(const QString& text)
 // Price, tax at a tenth of it, and the total with the tax.
 struct PriceAmounts
 {
-    ExactDecimal price;
-    ExactDecimal gst;
-    ExactDecimal total;
+    Decimal price;
+    Decimal gst;
+    Decimal total;
 };
 
-PriceAmounts amountsOf(ExactDecimal price)
+PriceAmounts amountsOf(Decimal price)
 {
     return {price, price.scaled(1, 10), price.scaled(11, 10)};
 }
@@ -188,7 +188,7 @@ private:
     void pageCopy()
     {
         const QString cur = m_settings.CurrencySymbol;
-        const auto money = [&cur](ExactDecimal amount, int width, bool zeroPad) {
+        const auto money = [&cur](Decimal amount, int width, bool zeroPad) {
             return cur + QStringLiteral(" ") + amount.format(2, width, zeroPad);
         };
         if (m_settings.PricingMode == PricePerTicket) {
@@ -306,10 +306,10 @@ void printSteps(const std::vector<PrintStep>& steps, const QImage& logo, int pri
 TicketWeightLines BuildWeightLines(const TicketPrintout& ticket, const QString& weightFormat,
                                    const QString& units)
 {
-    const ExactDecimal first = readWeight(ticket.FIRSTWGT);
-    const ExactDecimal second = readWeight(ticket.SECONDWGT);
-    ExactDecimal tare;
-    ExactDecimal gross;
+    const Decimal first = readWeight(ticket.FIRSTWGT);
+    const Decimal second = readWeight(ticket.SECONDWGT);
+    Decimal tare;
+    Decimal gross;
     if (ticket.WeighType == TareOnly) {
         // The weight on the scale is the second one, and it is the tare.
         tare = second;

@@ -2,12 +2,12 @@
 
 #include "config/settings.h"
 #include "core/errors.h"
+#include "core/locale_decimal_reader.h"
 #include "core/text_helpers.h"
 #include "registers/column_width.h"
 #include "ticket_form.h"
 #include "ticket_kinds.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
@@ -24,39 +24,34 @@ int ticketColumnWidth(const QString& column)
     return ColumnWidth(QStringLiteral("Tickets"), column);
 }
 
-std::optional<double> amountOf(const QString& text)
+std::optional<Decimal> amountOf(const QString& text)
 {
-    if (text.trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    try {
-        return NumberFromBox(text);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
+    return LocaleDecimalReader::forBoxes().read(text);
 }
+
+// Prices from a million up do not fit the ticket's price column.
+constexpr Decimal LargestPrice = Decimal::fromMillionths(1'000'000 * Decimal::Scale);
 
 const QString NothingStored = QStringLiteral("\nNothing was stored.");
 
 } // namespace
 
-double NumberFromBox(const QString& text)
+Decimal NumberFromBox(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = QLocale::system().toDouble(trimmed, &ok);
-    if (!ok) {
-        value = QLocale::c().toDouble(trimmed, &ok);
+    if (const std::optional<Decimal> value = LocaleDecimalReader::forBoxes().read(text)) {
+        return *value;
     }
-    if (!ok) {
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    }
-    return value;
+    throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-QString FormatNumber(const QString& format, double value)
+std::optional<Decimal> NumberFromSetting(const QString& text)
 {
-    return QString::asprintf(format.toLatin1().constData(), value);
+    return LocaleDecimalReader::forSettings().read(text);
+}
+
+QString FormatNumber(const QString& format, Decimal value)
+{
+    return value.formatAsDouble(format);
 }
 
 QString NetText(const QString& gross, const QString& tare, const QString& weightFormat)
@@ -69,8 +64,9 @@ QString NetText(const QString& gross, const QString& tare, const QString& weight
 
 QString PriceText(const QString& currencySymbol, const QString& net, const QString& pricePerUnit)
 {
-    return currencySymbol +
-           FormatNumber(QStringLiteral(" %0.2f"), NumberFromBox(net) * NumberFromBox(pricePerUnit));
+    return currencySymbol + QLatin1Char(' ') +
+           FormatNumber(QStringLiteral("%0.2f"),
+                        NumberFromBox(net).times(NumberFromBox(pricePerUnit)));
 }
 
 QString LiveWeightText(const QString& latest)
@@ -112,9 +108,10 @@ TicketForm WithModePrices(TicketForm form, const SettingsRecord& settings)
         form.pricePerUnit.clear();
         form.priceBox.clear();
     } else if (settings.PricingMode == QLatin1String("PricePerTicket")) {
-        form.priceBox = settings.CurrencySymbol +
-                        FormatNumber(QStringLiteral("%0.2f"),
-                                     NumberFromText(settings.PricePerTicket).value_or(0.0));
+        form.priceBox =
+            settings.CurrencySymbol +
+            FormatNumber(QStringLiteral("%0.2f"),
+                         NumberFromSetting(settings.PricePerTicket).value_or(Decimal()));
     }
     return form;
 }
@@ -125,11 +122,13 @@ QString AcceptProblem(const TicketForm& form, bool liveToTare, bool directionCho
     if (form.gross.isEmpty() || form.tare.isEmpty()) {
         return QStringLiteral("Gross or Tare Weight not Registered");
     }
-    if (NumberFromBox(form.gross) <= 0 || (liveToTare && NumberFromBox(form.tare) <= 0)) {
+    if (NumberFromBox(form.gross) <= Decimal() ||
+        (liveToTare && NumberFromBox(form.tare) <= Decimal())) {
         return QStringLiteral("No Weight on Scale");
     }
     if (settings.PricingMode == PricePerTonne &&
-        amountOf(PriceAmount(form.priceBox, settings.CurrencySymbol)).value_or(0.0) <= 0) {
+        amountOf(PriceAmount(form.priceBox, settings.CurrencySymbol)).value_or(Decimal()) <=
+            Decimal()) {
         return QStringLiteral("No Product Selected or No Price To Pay");
     }
     if (settings.StockLevelControl && !directionChosen) {
@@ -143,13 +142,13 @@ QString SaveProblem(const TicketForm& form, bool liveToTare, const SettingsRecor
     const bool single =
         form.weighType == WeighTypes::TareOnly || form.weighType == WeighTypes::GrossOnly;
     const bool firstPass = form.weighType == WeighTypes::CycleWeigh;
-    const std::optional<double> gross =
+    const std::optional<Decimal> gross =
         form.gross.trimmed().isEmpty() ? std::nullopt : std::optional(NumberFromBox(form.gross));
-    const std::optional<double> tare =
+    const std::optional<Decimal> tare =
         form.tare.trimmed().isEmpty() ? std::nullopt : std::optional(NumberFromBox(form.tare));
     for (const auto& [field, weight, text] :
          {std::tuple{"Gross", gross, form.gross}, std::tuple{"Tare", tare, form.tare}}) {
-        if (weight && *weight < 0) {
+        if (weight && *weight < Decimal()) {
             return QStringLiteral("%1 %2 is below zero: a ticket holds no weight below zero.")
                        .arg(QLatin1String(field), text.trimmed()) +
                    NothingStored;
@@ -167,7 +166,7 @@ QString SaveProblem(const TicketForm& form, bool liveToTare, const SettingsRecor
 
     const TicketForm priced = WithModePrices(form, settings);
     const QString amount = PriceAmount(priced.priceBox, settings.CurrencySymbol);
-    if (amountOf(amount).value_or(0.0) >= 1'000'000) {
+    if (amountOf(amount).value_or(Decimal()) >= LargestPrice) {
         return QStringLiteral("Price To Pay %1 is too large: a ticket takes prices below "
                               "1,000,000.")
                    .arg(amount.trimmed()) +

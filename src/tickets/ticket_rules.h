@@ -1,19 +1,26 @@
 #pragma once
 
+#include "core/decimal.h"
 #include "ticket_form.h"
 
 #include <QString>
+#include <optional>
 
 namespace kv {
 
 struct SettingsRecord;
 
-// A number typed into a weight or price box, read with the system's decimal
-// separator (a plain "." is accepted too). Throws ConversionError otherwise.
-double NumberFromBox(const QString& text);
+// A number typed into a weight or price box, read the system locale's way (C
+// notation is accepted too). Throws ConversionError otherwise.
+Decimal NumberFromBox(const QString& text);
 
-// A weight or amount formatted with a C format ("%0.0f", "%0.2f", "%05.2f").
-QString FormatNumber(const QString& format, double value);
+// A number from a setting or a register's text, read the default locale's way
+// as settings read theirs; nothing when it is not one.
+std::optional<Decimal> NumberFromSetting(const QString& text);
+
+// A weight or amount formatted with a C format ("%0.0f", "%0.2f"), rounded as
+// printf rounds the nearest double.
+QString FormatNumber(const QString& format, Decimal value);
 
 // Gross minus tare in the weight format; nothing when either box is empty.
 // Throws ConversionError for a box that is not a number.

@@ -16,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <cmath>
 
 namespace kv {
 
@@ -223,8 +222,8 @@ namespace {
 // The stock change of a completed ticket: |tare - gross|, taken out for direction "O".
 QString stockChange(const TicketForm& form)
 {
-    const double mass = std::fabs(NumberFromBox(form.tare) - NumberFromBox(form.gross));
-    return ShortestDecimal(form.direction == QLatin1String("O") ? -mass : mass);
+    const Decimal mass = (NumberFromBox(form.tare) - NumberFromBox(form.gross)).abs();
+    return (form.direction == QLatin1String("O") ? -mass : mass).shortestText();
 }
 
 // Adds the change to the first product of that name; an empty stock counts as 0 and the

@@ -105,8 +105,9 @@ QLineEdit* makeTypedWeightBox(const QString& name, QWidget* parent)
 
 QString pricePerTicketText()
 {
-    const std::optional<double> price = NumberFromText(Settings.PricePerTicket);
-    return Settings.CurrencySymbol + FormatNumber(QStringLiteral("%0.2f"), price.value_or(0.0));
+    const std::optional<Decimal> price = NumberFromSetting(Settings.PricePerTicket);
+    return Settings.CurrencySymbol +
+           FormatNumber(QStringLiteral("%0.2f"), price.value_or(Decimal()));
 }
 
 } // namespace
@@ -539,7 +540,7 @@ void TfmTicket::vehicleLookup()
             m_ebpricePerTonne->setText(*price);
         }
         // A tare recorded from an indicator's reading ("+0014200") fits the ticket as a number.
-        const std::optional<double> tare = NumberFromText(truck->tare);
+        const std::optional<Decimal> tare = NumberFromSetting(truck->tare);
         m_ebTare->setText(tare ? FormatNumber(WeightFormat, *tare) : truck->tare);
         m_truckDriver = truck->driver;
     } else if (!Settings.DontPrompttoCreateNewVehicle) {
@@ -610,9 +611,9 @@ void TfmTicket::vehicleLookup()
         for (int i = 0; i < 20; ++i) {
             QApplication::processEvents();
         }
-        const double first =
+        const Decimal first =
             NumberFromBox(row ? row->value(QStringLiteral("FIRSTWGT")) : QString());
-        const double gross = NumberFromBox(m_ebGross->text());
+        const Decimal gross = NumberFromBox(m_ebGross->text());
         if (first <= gross) {
             m_ebTare->setText(FormatNumber(WeightFormat, first));
             m_liveToTare = false;
@@ -987,7 +988,7 @@ void TfmTicket::AddProductInfo()
 void TfmTicket::ClearTicketFields()
 {
     m_liveToTare = false;
-    // No vehicle is looked up any more; a ticket without one names no driver.
+    // A cleared window holds no vehicle, so it names no driver.
     m_truckDriver.clear();
     SetComboText(*m_cbTruckRego, QString());
     SetComboText(*m_cbClientName, QString());

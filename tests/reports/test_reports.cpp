@@ -101,6 +101,29 @@ TEST_F(Reports, GoodsWeightsInTonnesUseTwoDecimals)
     EXPECT_EQ(DocumentLines(summary).value(2), "0:Gravel | -33:9.25 | 34:Tonnes | -43:$150.00 ");
 }
 
+// Figures whose sum a double carries just below the half: 55 times 0.1 kg
+// adds up to 5.4999999999999964, 19 times 0.105 to 1.9949999999999999.
+TEST_F(Reports, TotalsAreTheExactSumsOfTheirFigures)
+{
+    InsertName(db(), QStringLiteral("Products"), QStringLiteral("NAME"), QStringLiteral("Lime"));
+    for (int n = 0; n < 55; ++n) {
+        InsertTicket(db(), {QStringLiteral("%1").arg(300 + n, 6, 10, QLatin1Char('0')), "20261220",
+                            "10:00:00", "EMPTY1", "Bell Civil", "Lime", "", "0.1", "0.1", "I",
+                            n < 19 ? "0.105" : "", "C"});
+    }
+    const QString total = QStringLiteral("0:Lime | -33:6 | 34:Kg | -43:$2.00 ");
+    for (const bool detailed : {false, true}) {
+        EXPECT_TRUE(DocumentLines(ProductReport(db(), december(ReportKind::Goods, detailed)))
+                        .contains(total))
+            << (detailed ? "detailed" : "summary");
+    }
+    ReportRequest client = december(ReportKind::Client, false);
+    client.client = QStringLiteral("Bell Civil");
+    client.product = QStringLiteral("Lime");
+    EXPECT_TRUE(
+        DocumentLines(*ClientReport(db(), client)).contains("0:Lime | -33:6 | 34:Kg | -43:$2.00"));
+}
+
 TEST_F(Reports, ClientReportDetailedSummaryAndFiltered)
 {
     ReportRequest request = december(ReportKind::Client);

@@ -76,7 +76,10 @@ protected:
         m_sale.add(QStringLiteral("Compost"), QStringLiteral("Small bag"), money("5.50"));
         m_sale.add(QStringLiteral("Tip fee"), QStringLiteral("Car"), money("0.50"));
     }
-    static kv::Money money(const char* text) { return *kv::Money::fromText(QLatin1String(text)); }
+    static kv::Decimal money(const char* text)
+    {
+        return *kv::Decimal::parseAmount(QLatin1String(text));
+    }
 
     QString box(QWidget& window, const char* name) { return BoxText(window, QLatin1String(name)); }
     QStringList transactions()
@@ -345,7 +348,7 @@ TEST_F(Checkout, AllHundredLinesAreShownAndRecorded)
     m_sale.clear();
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
         m_sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
-                   kv::Money::fromCents(100));
+                   kv::Decimal::fromCents(100));
     }
     kv::TfmCheckout window(db(), m_sale);
     showActive(window);

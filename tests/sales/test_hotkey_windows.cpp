@@ -297,7 +297,7 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     ASSERT_EQ(m_sale.usedCount(), 1);
     EXPECT_EQ(m_sale.at(0).Item, QStringLiteral("Compost"));
     EXPECT_EQ(m_sale.at(0).PriceType, QStringLiteral("Trailer"));
-    EXPECT_EQ(m_sale.at(0).Price.toText(), QStringLiteral("12.50"));
+    EXPECT_EQ(m_sale.at(0).Price.format(2), QStringLiteral("12.50"));
 
     // A label of the key opens the prices as well; Return takes the price
     // that has the focus.
@@ -309,7 +309,7 @@ TEST_F(HotkeyWindows, TouchingAKeyOffersItsPricesAndAddsTheChosenOne)
     Tap(window.keys().itemLabel(1));
     ASSERT_EQ(m_sale.usedCount(), 2);
     EXPECT_EQ(m_sale.at(1).PriceType, QStringLiteral("Small bag"));
-    EXPECT_EQ(m_sale.at(1).Price.toText(), QStringLiteral("5.50"));
+    EXPECT_EQ(m_sale.at(1).Price.format(2), QStringLiteral("5.50"));
     EXPECT_TRUE(m_presenter->records().empty());
 }
 
@@ -364,7 +364,7 @@ TEST_F(HotkeyWindows, APriceThatCannotBeSoldIsRefusedAtItsButton)
             EXPECT_EQ(records.size(), saidBefore) << c.button;
             EXPECT_FALSE(stayedOpen) << c.button;
             ASSERT_EQ(m_sale.usedCount(), 1) << c.button;
-            EXPECT_EQ(m_sale.at(0).Price.toText(), c.added);
+            EXPECT_EQ(m_sale.at(0).Price.format(2), c.added);
         } else {
             ASSERT_EQ(records.size(), saidBefore + 1) << c.button;
             EXPECT_TRUE(records.back().text.startsWith(c.said))
@@ -467,7 +467,7 @@ TEST_F(HotkeyWindows, AFullSaleIgnoresTheHundredAndFirstChoice)
     seedKey(1, 1, QStringLiteral("Mulch"), QStringLiteral("255"));
     for (int i = 0; i < kv::SaleLineTable::Capacity; ++i) {
         m_sale.add(QStringLiteral("Line %1").arg(i), QStringLiteral("Bag"),
-                   kv::Money::fromCents(100));
+                   kv::Decimal::fromCents(100));
     }
     kv::TfmHotkeySelect window(db(), m_sale);
     window.show();

@@ -1,53 +1,14 @@
-// Amounts, tax, tender and the sale's lines, without windows or a database.
+// Tax, tender and the sale's lines, without windows or a database.
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "sales/checkout_figures.h"
-#include "sales/money.h"
 #include "sales/price_choice.h"
 #include "sales/sale_lines.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
-using kv::Money;
-
-TEST(Money, ReadsDecimalTextsAndShowsTwoDecimals)
-{
-    struct Case
-    {
-        const char* text;
-        const char* shown; // nullptr: refused
-        qint64 units;
-    };
-    const Case cases[] = {{"12.5", "12.50", 125000},  {"11", "11.00", 110000},
-                          {" 0.50 ", "0.50", 5000},   {"-5", "-5.00", -50000},
-                          {"+3.1", "3.10", 31000},    {".5", "0.50", 5000},
-                          {"1.23456", "1.23", 12346}, {"0.005", "0.01", 50},
-                          {"-0.005", "-0.01", -50},   {"0.0049", "0.00", 49},
-                          {"", nullptr, 0},           {"   ", nullptr, 0},
-                          {"abc", nullptr, 0},        {"1.2.3", nullptr, 0},
-                          {"$5", nullptr, 0},         {"5c", nullptr, 0},
-                          {"-", nullptr, 0},          {".", nullptr, 0},
-                          {"1e3", nullptr, 0},        {"9999999999999", nullptr, 0}};
-    for (const Case& c : cases) {
-        const std::optional<Money> money = Money::fromText(QLatin1String(c.text));
-        if (c.shown == nullptr) {
-            EXPECT_FALSE(money.has_value()) << c.text;
-            continue;
-        }
-        ASSERT_TRUE(money.has_value()) << c.text;
-        EXPECT_EQ(money->units(), c.units) << c.text;
-        EXPECT_EQ(money->toText(), QLatin1String(c.shown)) << c.text;
-    }
-}
-
-TEST(Money, SumsOfCentsDoNotDrift)
-{
-    Money total;
-    for (int i = 0; i < 1000; ++i) {
-        total += *Money::fromText(QStringLiteral("0.10"));
-    }
-    EXPECT_EQ(total.toText(), QStringLiteral("100.00"));
-}
+using kv::Decimal;
 
 TEST(CheckoutFigures, TaxIsOneEleventhOfTheTotal)
 {
@@ -113,16 +74,16 @@ TEST(SaleLines, FillsTheFirstFreeLineAndIgnoresTheHundredAndFirst)
 {
     kv::SaleLineTable sale;
     for (int i = 1; i <= kv::SaleLineTable::Capacity; ++i) {
-        EXPECT_TRUE(
-            sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"), Money::fromCents(i)));
+        EXPECT_TRUE(sale.add(QStringLiteral("Item %1").arg(i), QStringLiteral("Bag"),
+                             Decimal::fromCents(i)));
     }
     EXPECT_FALSE(
-        sale.add(QStringLiteral("One too many"), QStringLiteral("Bag"), Money::fromCents(1)));
+        sale.add(QStringLiteral("One too many"), QStringLiteral("Bag"), Decimal::fromCents(1)));
     EXPECT_EQ(sale.usedCount(), 100);
     EXPECT_EQ(sale.at(99).Item, QStringLiteral("Item 100"));
     sale.clear();
     EXPECT_EQ(sale.usedCount(), 0);
-    EXPECT_EQ(sale.at(0).Price, Money());
+    EXPECT_EQ(sale.at(0).Price, Decimal());
     EXPECT_TRUE(sale.at(0).PriceType.isEmpty());
 }
 
@@ -130,7 +91,7 @@ TEST(PriceChoice, CaptionsShowTwoBlanksTheDollarAndTwoDecimals)
 {
     kv::PriceChoice choice;
     choice.description[0] = QStringLiteral("Small bag");
-    choice.price[0] = *Money::fromText(QStringLiteral("12.5"));
+    choice.price[0] = *Decimal::parseAmount(QStringLiteral("12.5"));
     EXPECT_EQ(choice.caption(0), QStringLiteral("Small bag  $12.50"));
     EXPECT_TRUE(choice.caption(1).isEmpty());
 }

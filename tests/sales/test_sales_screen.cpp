@@ -39,9 +39,9 @@ protected:
         seedKey(2, 1, QStringLiteral("Compost"), QStringLiteral("65535"));
         seedKey(27, 1, QStringLiteral("Compost"), QStringLiteral("32768"));
         m_sale.add(QStringLiteral("Green Waste Bag Large"), QStringLiteral("Standard"),
-                   kv::Money::fromCents(440));
+                   kv::Decimal::fromCents(440));
         m_sale.add(QStringLiteral("Compost"), QStringLiteral("Trailer"),
-                   kv::Money::fromCents(1100));
+                   kv::Decimal::fromCents(1100));
     }
 };
 

@@ -113,8 +113,8 @@ TEST(ScaleEndToEnd, EveryModelReachesTheMonitorsLatestWeight)
     }
 }
 
-// The models whose cut used to stop short: the sign and the whole weight
-// field arrive, so a negative reading stays negative and a road train over
+// The models whose cut must reach the frame's edges: the sign and the whole
+// weight field arrive, so a negative reading stays negative and a road train over
 // 100 t keeps its first digits. TOLEDO frames carry no sign character.
 TEST(ScaleEndToEnd, SignsAndFullWeightFieldsArrive)
 {

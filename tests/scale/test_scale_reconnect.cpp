@@ -3,6 +3,7 @@
 // diagnostics say so once per event, and reading resumes by itself.
 #include "config/settings.h"
 #include "scale/com_port_error.h"
+#include "scale/program_scale.h"
 #include "scale/scale_diagnostics_window.h"
 #include "scale/scale_models.h"
 #include "scale_message_format.h"
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override { m_recorder.reset(); }
 
-    ScaleInput& input() { return m_window.scaleInput(); }
+    ScaleInput& input() { return m_programScale.input(); }
     // Ticks for a while of real time, whatever happens.
     void idle(int milliseconds)
     {
@@ -70,7 +71,8 @@ protected:
     kvtest::ManualClock m_clock;
     QStringList m_messages;
     std::optional<kvtest::MessageRecorder> m_recorder;
-    TfmUDF m_window{nullptr};
+    ProgramScale m_programScale;
+    TfmUDF m_window{m_programScale.input(), nullptr};
     int m_raised = 0;
 };
 

@@ -1,6 +1,7 @@
 // The scale set-up and the 200 ms poll on a pseudo-terminal, and the
 // "Scale Diagnostics" window that owns them.
 #include "scale/com_port_error.h"
+#include "scale/program_scale.h"
 #include "scale/scale_diagnostics_window.h"
 #include "scale/scale_input.h"
 #include "serial_fixture.h"
@@ -294,29 +295,31 @@ class DiagnosticsWindow : public ScaleSetUp
 
 TEST_F(DiagnosticsWindow, ShowsTheLinesAndTheLatestWeightWhileOpen)
 {
-    TfmUDF window(nullptr);
+    ProgramScale scale;
+    TfmUDF window(scale.input(), nullptr);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Scale Diagnostics"));
-    EXPECT_EQ(ProgramScaleInput(), &window.scaleInput());
+    EXPECT_EQ(ProgramScaleInput(), &scale.input());
+    EXPECT_EQ(&window.scaleInput(), &scale.input());
     EXPECT_EQ(ScaleDiagnosticsWindow(), &window);
     EXPECT_EQ(window.scaleModelList().size(), 33);
     Settings.ScalePort1 = QStringLiteral("1");
     Settings.ScaleMakeModel1 = QStringLiteral("RINSTROM");
     SetUpScale(1);
-    ASSERT_TRUE(window.cmScale().Connected());
-    window.tmScale().stop();
+    ASSERT_TRUE(scale.input().cmScale().Connected());
+    scale.input().tmScale().stop();
 
     auto* list = window.findChild<QListWidget*>(QStringLiteral("lbData"));
     auto* weight = window.findChild<QLabel*>(QStringLiteral("laLatestWeight"));
     ASSERT_TRUE(list && weight);
     m_line.send(QByteArrayLiteral("\x02   33333 \x03"));
-    ASSERT_TRUE(waitUntil([&] { return window.cmScale().InputCount() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return scale.input().cmScale().InputCount() > 0; }));
     window.scaleInput().Tick();
     EXPECT_EQ(list->count(), 0); // hidden: no lines
     EXPECT_EQ(LatestWeight(), QStringLiteral("33333"));
 
     window.show();
     m_line.send(QByteArrayLiteral("\x02   44444 \x03"));
-    ASSERT_TRUE(waitUntil([&] { return window.cmScale().InputCount() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return scale.input().cmScale().InputCount() > 0; }));
     window.scaleInput().Tick();
     ASSERT_EQ(list->count(), 5);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Data Read: ␂   44444 ␃"));
@@ -334,7 +337,7 @@ TEST_F(DiagnosticsWindow, ShowsTheLinesAndTheLatestWeightWhileOpen)
 // Left open all day, the list keeps only the latest lines.
 TEST_F(DiagnosticsWindow, KeepsOnlyTheLatestLines)
 {
-    TfmUDF window(nullptr);
+    TfmUDF window(m_input, nullptr);
     window.show();
     auto* list = window.findChild<QListWidget*>(QStringLiteral("lbData"));
     ASSERT_NE(list, nullptr);

@@ -1,7 +1,7 @@
 // The main window's scanner port and what "Ticketing" does before the ticket window.
 #include "app/main_window.h"
 #include "core/shared_state.h"
-#include "scale/scale_diagnostics_window.h"
+#include "scale/program_scale.h"
 #include "scale/serial_port.h"
 #include "serial_fixture.h"
 
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScannerPort, TicketingSetsUpScaleOneAndOpensTheScannerUnlessNone)
 {
-    TfmUDF fmUDF(&m_main);
+    ProgramScale scale;
     Settings.ScalePort1 = QStringLiteral("4");
     Settings.ScaleMakeModel1 = QStringLiteral("RINSTROM");
     for (const QString& scanner : {QStringLiteral("NONE"), QStringLiteral("3")}) {
@@ -85,8 +85,8 @@ TEST_F(ScannerPort, TicketingSetsUpScaleOneAndOpensTheScannerUnlessNone)
         TruckWindowCaller = 0;
         m_main.PrepareTicketing();
         EXPECT_EQ(TruckWindowCaller, 2);
-        EXPECT_TRUE(fmUDF.cmScale().Connected());
-        EXPECT_TRUE(fmUDF.tmScale().isActive());
+        EXPECT_TRUE(scale.input().cmScale().Connected());
+        EXPECT_TRUE(scale.input().tmScale().isActive());
         EXPECT_EQ(m_main.cmScanner().Connected(), scanner != QLatin1String("NONE"));
         EXPECT_TRUE(m_messages.isEmpty());
     }

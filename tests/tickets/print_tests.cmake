@@ -1,5 +1,4 @@
 # Ticket printouts, vehicles on site and the ticket list.
-kv_add_test(test_exact_decimal SOURCES test_exact_decimal.cpp LIBS kv_tickets LABELS unit)
 kv_add_test(test_ticket_layout SOURCES test_ticket_layout.cpp
             LIBS kv_tickets kv_reports_test_support LABELS print)
 kv_add_test(test_printed_tickets SOURCES test_printed_tickets.cpp

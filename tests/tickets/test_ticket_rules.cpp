@@ -45,6 +45,57 @@ TEST(LiveWeight, TheIndicatorsReadingAsItMeantIt)
     }
 }
 
+// Net and price come from the boxes' exact figures; only the printing goes
+// through printf's rounding of the nearest double.
+TEST(BoxFigures, NetAndPriceAreExactFromTheBoxes)
+{
+    const struct
+    {
+        const char* gross;
+        const char* tare;
+        const char* format;
+        const char* net; // nullptr: the gross or tare is no number
+    } nets[] = {
+        {"32000", "14200", "%0.0f", "17800"}, {"14200", "32000", "%0.0f", "-17800"},
+        {"0.3", "0.1", "%0.2f", "0.20"},      {" 12.34 ", "2.3", "%0.2f", "10.04"},
+        {"12.5", "0", "%0.0f", "13"},         {"+0032000", "0", "%0.0f", "32000"},
+        {"", "14200", "%0.0f", ""},           {"32000", "", "%0.0f", ""},
+        {"12A", "0", "%0.0f", nullptr},       {"inf", "0", "%0.0f", nullptr},
+        {"32000", "nan", "%0.0f", nullptr},
+    };
+    for (const auto& c : nets) {
+        const auto net = [&] {
+            return NetText(QLatin1String(c.gross), QLatin1String(c.tare), QLatin1String(c.format));
+        };
+        if (c.net == nullptr) {
+            EXPECT_THROW(net(), ConversionError) << c.gross << " - " << c.tare;
+        } else {
+            EXPECT_EQ(net(), QLatin1String(c.net)) << c.gross << " - " << c.tare;
+        }
+    }
+
+    const struct
+    {
+        const char* net;
+        const char* pricePerUnit;
+        const char* price;
+    } prices[] = {
+        {"17800", "2", "$ 35600.00"},
+        {"17.8", "12.5", "$ 222.50"},
+        // 0.525 exactly: a double product falls just below the half.
+        {"1.5", "0.35", "$ 0.53"},
+        {"0", "12.5", "$ 0.00"},
+    };
+    for (const auto& c : prices) {
+        EXPECT_EQ(
+            PriceText(QStringLiteral("$"), QLatin1String(c.net), QLatin1String(c.pricePerUnit)),
+            QLatin1String(c.price))
+            << c.net << " * " << c.pricePerUnit;
+    }
+    EXPECT_THROW(PriceText(QStringLiteral("$"), QStringLiteral("ten"), QStringLiteral("2")),
+                 ConversionError);
+}
+
 TEST(PriceBox, OnlyTheCurrencySymbolIsDropped)
 {
     const struct

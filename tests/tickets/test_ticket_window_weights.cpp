@@ -2,10 +2,10 @@
 // the stored row and the printed ticket; and the weighings the window must
 // refuse rather than store a wrong weight.
 #include "config/settings.h"
+#include "core/decimal.h"
 #include "core/shared_state.h"
 #include "scale/scale_models.h"
 #include "scale_message_format.h"
-#include "tickets/exact_decimal.h"
 #include "tickets/ticket_rules.h"
 #include "tickets/ticket_window.h"
 #include "window_fixture.h"
@@ -127,11 +127,11 @@ protected:
         return rows.isEmpty() ? QStringList() : rows.last().split(QLatin1Char('|'));
     }
 
-    static ExactDecimal number(const QString& text)
+    static Decimal number(const QString& text)
     {
-        const std::optional<ExactDecimal> value = ExactDecimal::parse(text);
+        const std::optional<Decimal> value = Decimal::parse(text);
         EXPECT_TRUE(value.has_value()) << text.toStdString();
-        return value.value_or(ExactDecimal());
+        return value.value_or(Decimal());
     }
 };
 
