@@ -2,17 +2,17 @@
 #include "backup_fixture.h"
 #include "db/table_backup.h"
 #include "db/table_restore.h"
+#include "support/modal_watch.h"
 #include "support/scripted_presenter.h"
 #include "support/settings_file.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -31,30 +31,17 @@ struct DialogSeen
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
 };
 
-// Waits for the modal file dialog, notes what it shows, then picks path and
-// presses Save or Open (or Escape when path is empty).
-// A driver left waiting by an earlier test stops instead of answering a later dialog.
-int s_driverGeneration = 0;
-
-void driveFileDialog(const QString& path, DialogSeen* seen, int generation, int attempt = 0)
+// Notes what the file dialog shows, then picks path and presses Save or Open
+// (or Escape when path is empty).
+void answerFileDialog(QFileDialog& dialog, const QString& path, DialogSeen& seen)
 {
-    if (generation != s_driverGeneration) {
-        return;
-    }
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-        if (attempt < 300) {
-            QTimer::singleShot(10, [=] { driveFileDialog(path, seen, generation, attempt + 1); });
-        }
-        return;
-    }
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    seen->shown = true;
-    seen->objectName = dialog->objectName();
-    seen->filters = dialog->nameFilters();
-    seen->typedName = edit->text();
-    seen->directory = dialog->directory().absolutePath();
-    seen->mode = dialog->acceptMode();
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    seen.shown = true;
+    seen.objectName = dialog.objectName();
+    seen.filters = dialog.nameFilters();
+    seen.typedName = edit->text();
+    seen.directory = dialog.directory().absolutePath();
+    seen.mode = dialog.acceptMode();
     if (path.isEmpty()) {
         QTest::keyClick(edit, Qt::Key_Escape);
         return;
@@ -62,34 +49,33 @@ void driveFileDialog(const QString& path, DialogSeen* seen, int generation, int 
     // Typing a whole path makes the dialog's completer select the folders on
     // the way; picking the file through the dialog itself is what a click in
     // its list does.
-    dialog->selectFile(path);
-    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* accept = buttons->button(
-        seen->mode == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
-    accept->click();
+    dialog.selectFile(path);
+    kvtest::ClickButton(dialog, seen.mode == QFileDialog::AcceptSave ? QStringLiteral("Save")
+                                                                     : QStringLiteral("Open"));
 }
 
 class BackupDialogs : public kvtest::BackupFixture
 {
 protected:
-    DialogSeen expectFileDialog(const QString& path)
+    // The next file dialog is answered with path; the answer is given only
+    // while the call that shows the dialog runs, so none lingers afterwards.
+    void expectFileDialog(const QString& path)
     {
         m_seen = DialogSeen{};
-        const int generation = ++s_driverGeneration;
-        QTimer::singleShot(
-            0, [this, path, generation] { driveFileDialog(path, &m_seen, generation); });
-        return m_seen;
+        m_fileDialog = kvtest::WhenModal<QFileDialog>(
+            [this, path](QFileDialog& dialog) { answerFileDialog(dialog, path, m_seen); });
     }
 
     void TearDown() override
     {
-        ++s_driverGeneration;
+        m_fileDialog.reset();
         BackupFixture::TearDown();
     }
 
     kvtest::SettingsFile m_settings;
     kvtest::ScopedPresenter m_presenter;
     DialogSeen m_seen;
+    std::unique_ptr<kvtest::ModalWatch> m_fileDialog;
 };
 
 TEST_F(BackupDialogs, TheOperatorChoosesAFileNameAndEveryTableGoesIntoItsFolder)
@@ -172,9 +158,8 @@ TEST_F(BackupDialogs, CancelOrAFailedRestoreLeavesTheTable)
     m_presenter->queueAnswer(false); // Cancel: no file dialog
     expectFileDialog(backupPath(QStringLiteral("Clients")));
     RestoreTable(db(), nullptr);
-    QTest::qWait(50);
+    // A file dialog is modal: had it been shown, it would have been during the call.
     EXPECT_FALSE(m_seen.shown);
-    QApplication::processEvents();
 
     m_presenter->queueAnswer(true);
     expectFileDialog(QString()); // dialog cancelled
@@ -223,7 +208,6 @@ TEST_F(BackupDialogs, ClosingTheWindowAnsweredNoWritesNothing)
     m_presenter->queueAnswer(false);
     expectFileDialog(QDir(m_folder.path()).filePath(QStringLiteral("Backup.bak")));
     EXPECT_TRUE(window.close());
-    QTest::qWait(50);
     EXPECT_FALSE(m_seen.shown);
     EXPECT_TRUE(QDir(m_folder.path()).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "db/connect_database.h"
 #include "db/database_setup.h"
 #include "support/db_fixture.h"
+#include "support/modal_watch.h"
 #include "support/screenshots.h"
 #include "support/script_server.h"
 #include "support/scripted_presenter.h"
@@ -146,20 +147,15 @@ TEST_F(ConnectTest, NothingAnsweringShowsTheAdviceAndTheConnectionWindow)
     Settings.SQLPort = QString::number(port);
 
     QString shownWindow;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* window =
-                qobject_cast<TfmSQLDatabaseSettings*>(QApplication::activeModalWidget())) {
-            shownWindow = window->objectName();
-            kvtest::saveScreenshot(*window, QStringLiteral("connection_window_after_failure"));
-            window->close();
-        }
-    });
-    poll.start(20);
+    const auto connectionWindow =
+        kvtest::WhenModal<TfmSQLDatabaseSettings>([&](TfmSQLDatabaseSettings& window) {
+            shownWindow = window.objectName();
+            kvtest::saveScreenshot(window, QStringLiteral("connection_window_after_failure"));
+            window.close();
+        });
     ConnectOptions options = InteractiveConnectOptions();
     options.arguments = NoArguments;
     EXPECT_FALSE(SetupDatabases(m_connection, nullptr, options));
-    poll.stop();
 
     EXPECT_EQ(presenter->textsOf(QStringLiteral("error")), QStringList{DatabaseAdviceText()});
     EXPECT_EQ(shownWindow, QStringLiteral("fmSQLDatabaseSettings"));

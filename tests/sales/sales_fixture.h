@@ -5,6 +5,7 @@
 // the test's own, and ways to work the modal windows as an operator does.
 
 #include "registers/register_fixture.h"
+#include "support/modal_watch.h"
 #include "support/settings_file.h"
 
 #include <QStringList>
@@ -40,9 +41,6 @@ private:
     QByteArray m_savedPdfDir;
 };
 
-// Runs action on the next modal window whose object name is objectName, once
-// it is open, from the event loop of whatever opened it.
-void OnNextModal(const QString& objectName, std::function<void(QWidget&)> action);
 // A left-button click at the middle of the widget.
 void Tap(QWidget& widget);
 

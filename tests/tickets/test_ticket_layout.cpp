@@ -2,8 +2,8 @@
 #include "core/errors.h"
 #include "reports/output_devices.h"
 #include "reports/output_engine.h"
-#include "reports/recording_devices.h"
 #include "support/qt_printers.h"
+#include "support/recording_devices.h"
 #include "ticket_samples.h"
 
 #include <QFile>
