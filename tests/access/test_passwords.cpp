@@ -10,6 +10,7 @@
 #include "core/timing.h"
 #include "db/database.h"
 #include "registers/register_fixture.h"
+#include "support/modal_watch.h"
 #include "support/screenshots.h"
 #include "support/settings_file.h"
 
@@ -80,11 +81,8 @@ protected:
              const std::function<void(TfmPassword&)>& look = {})
     {
         bool shown = false;
-        QTimer::singleShot(0, [&] {
-            auto* window = qobject_cast<TfmPassword*>(QApplication::activeModalWidget());
-            if (!window) {
-                return;
-            }
+        const auto watch = kvtest::WhenModal<TfmPassword>([&](TfmPassword& shownWindow) {
+            TfmPassword* const window = &shownWindow;
             shown = true;
             window->activateWindow();
             if (!QTest::qWaitForWindowActive(window)) {
@@ -121,7 +119,6 @@ protected:
         });
         PasswordLog log(db());
         const bool answer = AskPassword(mode, kind, withLog ? &log : nullptr);
-        QApplication::processEvents(); // the timer fires even when no window came
         if (windowShown) {
             *windowShown = shown;
         }

@@ -5,12 +5,11 @@
 #include "access/set_password_command.h"
 #include "config/settings.h"
 #include "support/settings_file.h"
+#include "support/wait_until.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include <unistd.h>
 
 using namespace kv;
+using kvtest::waitUntil;
 
 namespace {
 
@@ -85,12 +85,8 @@ int runCommand(Terminal& terminal, const QList<QByteArray>& answers)
                                          terminal.slave());
     });
     for (int i = 0; i < answers.size(); ++i) {
-        QElapsedTimer waited;
-        waited.start();
-        while ((!terminal.screen().contains(prompts[i]) || terminal.echoing()) &&
-               waited.elapsed() < 10000) {
-            QThread::msleep(2);
-        }
+        waitUntil([&] { return terminal.screen().contains(prompts[i]) && !terminal.echoing(); },
+                  10000);
         EXPECT_FALSE(terminal.echoing()) << "answer " << i;
         terminal.type(answers.at(i));
     }
@@ -200,12 +196,11 @@ TEST(SetPasswordCommand, AStopSignalAtThePromptGivesTheTerminalItsEchoBack)
         program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"),
                       {SetSupervisorPasswordOption});
         ASSERT_TRUE(program.waitForStarted(10000));
-        QElapsedTimer waited;
-        waited.start();
-        while ((!terminal.screen().contains("New Supervisor password") || terminal.echoing()) &&
-               waited.elapsed() < 30000) {
-            QThread::msleep(2);
-        }
+        waitUntil(
+            [&] {
+                return terminal.screen().contains("New Supervisor password") && !terminal.echoing();
+            },
+            30000);
         ASSERT_FALSE(terminal.echoing()) << terminal.screen().constData();
         terminal.type(c.keys);
         ASSERT_TRUE(program.waitForFinished(30000));

@@ -117,6 +117,26 @@ TEST(MainWindow, Screenshot)
     window.show();
     QApplication::processEvents();
     EXPECT_FALSE(QPixmap(kvtest::saveScreenshot(window, QStringLiteral("main_window"))).isNull());
+    // What the picture shows: the title, the menus and the two large buttons.
+    QStringList shown{"Kelvamoran - Main Screen",
+                      "Trucks",
+                      "Clients ",
+                      "Products",
+                      "Ticketing",
+                      "Reports",
+                      "Databases",
+                      "Settings",
+                      "Help",
+                      "Exit     ",
+                      "Ticketing",
+                      "Hotkeys"};
+    shown.sort();
+    EXPECT_EQ(kvtest::VisibleTexts(window), shown);
+    for (const char* name : {"xpButton1", "xpButton2"}) {
+        const auto* button = window.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isEnabled()) << name;
+    }
 }
 
 TEST(HelpWindow, MissingFileShowsANotFoundPage)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 using namespace kvtest;
 
@@ -314,13 +315,30 @@ protected:
     std::unique_ptr<kv::SqlQuery> m_check;
 };
 
+// The same runs every time unless asked: KELVAMORAN_KILL_SEED names a seed,
+// or "random" draws a new one. Nothing when the variable holds neither.
+std::optional<quint32> KillSeed()
+{
+    constexpr quint32 fixedSeed = 20240317;
+    const QString asked = qEnvironmentVariable("KELVAMORAN_KILL_SEED").trimmed();
+    if (asked.isEmpty()) {
+        return fixedSeed;
+    }
+    if (asked.compare(QLatin1String("random"), Qt::CaseInsensitive) == 0) {
+        return QRandomGenerator::global()->generate();
+    }
+    bool ok = false;
+    const quint32 seed = asked.toUInt(&ok);
+    return ok ? std::optional<quint32>(seed) : std::nullopt;
+}
+
 TEST_F(KillDuringSave, NothingReportedIsLostAndNothingIsHalfWritten)
 {
-    const quint32 seed = qEnvironmentVariableIsSet("KELVAMORAN_KILL_SEED")
-                             ? qEnvironmentVariableIntValue("KELVAMORAN_KILL_SEED")
-                             : QRandomGenerator::global()->generate();
-    std::cout << "kill test seed " << seed << " (KELVAMORAN_KILL_SEED repeats it)" << std::endl;
-    QRandomGenerator random(seed);
+    const std::optional<quint32> seed = KillSeed();
+    ASSERT_TRUE(seed.has_value()) << "KELVAMORAN_KILL_SEED is neither a number nor \"random\"";
+    std::cout << "kill test seed " << *seed << " (KELVAMORAN_KILL_SEED=" << *seed << " repeats it)"
+              << std::endl;
+    QRandomGenerator random(*seed);
 
     std::vector<HelperRun> runs{{QString(), QStringLiteral("TATC")}};
     // Every point, in the first operation of its kind and in a later one.

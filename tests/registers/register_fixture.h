@@ -1,16 +1,15 @@
 #pragma once
 
 // Shared by the register window tests: a test database, a scripted presenter,
-// and ways to fill a window's boxes and read back what the table holds.
+// the window-test kit, and a way to read back what the table holds.
 
 #include "support/db_fixture.h"
 #include "support/scripted_platform.h"
+#include "support/window_input.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-
-class QWidget;
 
 namespace kvtest {
 
@@ -25,16 +24,5 @@ protected:
 
     ScriptedPlatform* const m_presenter = &TestPlatform();
 };
-
-// The window's control with this object name; fails the test when it is missing.
-QWidget& Control(QWidget& window, const QString& name);
-// Sets or reads the text of an edit box or editable combo box by object name,
-// as the program would see it (no typing, so no change handler runs).
-void SetBoxText(QWidget& window, const QString& name, const QString& text);
-QString BoxText(QWidget& window, const QString& name);
-// The list items of a combo box.
-QStringList ComboItems(QWidget& window, const QString& name);
-// Presses the push button with this object name.
-void Click(QWidget& window, const QString& name);
 
 } // namespace kvtest

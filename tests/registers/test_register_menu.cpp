@@ -5,6 +5,7 @@
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "register_fixture.h"
+#include "support/modal_watch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,13 +40,11 @@ TEST_F(RegisterMenu, EntriesOpenTheirWindowsModally)
         EXPECT_TRUE(action->isEnabled());
         QString seen;
         int caller = 0;
-        QTimer::singleShot(0, &main, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr);
-            seen = modal->windowTitle();
+        const auto registerWindow = WhenModal<QDialog>([&](QDialog& modal) {
+            seen = modal.windowTitle();
             caller = TruckWindowCaller;
-            EXPECT_EQ(modal->parentWidget(), &main);
-            Click(*modal, QStringLiteral("xpButton3"));
+            EXPECT_EQ(modal.parentWidget(), &main);
+            Click(modal, QStringLiteral("xpButton3"));
         });
         action->trigger();
         EXPECT_EQ(seen, QLatin1String(entry.caption));

@@ -1,8 +1,8 @@
 // The output engine's placement of lines, rows, headers and fonts, recorded
 // without a printer or a window.
 #include "config/settings.h"
-#include "recording_devices.h"
 #include "reports/output_engine.h"
+#include "support/recording_devices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // pdftotext, to prove the page geometry in printer pixels.
 #include "config/settings.h"
 #include "core/errors.h"
-#include "pdf_words.h"
 #include "reports/output_engine.h"
 #include "reports/printer_canvas.h"
 #include "support/scripted_platform.h"
+#include "support/pdf_text.h"
 
 #include <QDir>
 #include <QPrinterInfo>

@@ -3,6 +3,7 @@
 #include "reports/output_engine.h"
 #include "reports/report_canvas.h"
 #include "reports/report_form.h"
+#include "support/modal_watch.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -19,17 +20,6 @@
 using namespace kv;
 
 namespace {
-
-// Runs check on the modal report window as soon as it is up, then closes it.
-void whenReportShows(std::function<void(TfmReportForm&)> check)
-{
-    QTimer::singleShot(0, [check = std::move(check)] {
-        auto* form = qobject_cast<TfmReportForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr) << "no report window";
-        check(*form);
-        form->close();
-    });
-}
 
 void fillLines(TfmReportForm& form, int lines)
 {
@@ -195,7 +185,7 @@ TEST(OutputEngineOnScreen, ThreeColumnReportIsModalAndFreedWhenClosed)
     QPointer<TfmReportForm> shown;
     bool wasModal = false;
     int labels = 0;
-    whenReportShows([&](TfmReportForm& form) {
+    kvtest::OnNextModalOf<TfmReportForm>([&](TfmReportForm& form) {
         shown = &form;
         wasModal = form.isModal();
         labels = form.labelCount();
@@ -205,6 +195,7 @@ TEST(OutputEngineOnScreen, ThreeColumnReportIsModalAndFreedWhenClosed)
         EXPECT_EQ(form.label(5).rect.left(), 21 * 11 + 2);
         EXPECT_EQ(form.label(9).rect.top(), 48);
         kvtest::saveScreenshot(form, QStringLiteral("onscreen_report"));
+        form.close();
     });
     OutputEnd();
 

@@ -4,8 +4,6 @@
 #include "core/errors.h"
 #include "core/timing.h"
 #include "db/database.h"
-#include "pdf_words.h"
-#include "recording_devices.h"
 #include "report_site.h"
 #include "reports/output_engine.h"
 #include "reports/printer_canvas.h"
@@ -14,8 +12,12 @@
 #include "reports/report_output.h"
 #include "reports/report_window.h"
 #include "support/db_fixture.h"
+#include "support/modal_watch.h"
+#include "support/pdf_text.h"
+#include "support/recording_devices.h"
 #include "support/screenshots.h"
 #include "support/scripted_platform.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,17 +44,6 @@ template <typename Widget> Widget* child(QWidget& window, const char* name)
     auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-}
-
-// Runs check on the modal report window as soon as it is up, then closes it.
-void whenReportShows(std::function<void(TfmReportForm&)> check)
-{
-    QTimer::singleShot(0, [check = std::move(check)] {
-        auto* form = qobject_cast<TfmReportForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr) << "no report window";
-        check(*form);
-        form->close();
-    });
 }
 
 // The report window's texts, one entry per line from the top, texts left to right.
@@ -98,14 +89,9 @@ void typeDate(QDateEdit& box, const QString& digits)
     QTest::keyClick(&box, Qt::Key_Tab);
 }
 
-// Picks the entry by typing its name on the closed drop-down list.
 void pick(QComboBox& combo, const QString& text)
 {
-    combo.setFocus();
-    // A pause first, so the typing starts a new search.
-    QTest::qWait(QApplication::keyboardInputInterval() + 50);
-    QTest::keyClicks(&combo, text);
-    EXPECT_EQ(combo.currentText(), text);
+    kvtest::PickByTyping(combo, text);
 }
 
 void press(QPushButton& button)
@@ -220,7 +206,7 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
         existing.write("keep me");
     }
     bool checked = false;
-    whenReportShows([&](TfmReportForm& form) {
+    kvtest::OnNextModalOf<TfmReportForm>([&](TfmReportForm& form) {
         checked = true;
         EXPECT_EQ(screenLines(form), documentTexts(expected));
         EXPECT_EQ(screenLines(form).first(),
@@ -239,6 +225,7 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
         m_presenter->queueFile(pdfPath);
         m_presenter->queueAnswer(true);
         QTest::mouseClick(child<QPushButton>(form, "btSavePdf"), Qt::LeftButton);
+        form.close();
     });
     press(*child<QPushButton>(window, "xpButton1"));
     EXPECT_TRUE(checked);

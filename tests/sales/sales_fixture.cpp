@@ -68,28 +68,6 @@ void SalesFixture::breakPrinter()
     qputenv("KELVAMORAN_PDF_DIR", (blocker + QStringLiteral("/inside")).toUtf8());
 }
 
-void OnNextModal(const QString& objectName, std::function<void(QWidget&)> action)
-{
-    auto* timer = new QTimer(qApp);
-    auto remaining = std::make_shared<int>(500); // 5 s at most
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, objectName, action, remaining] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->objectName() == objectName && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(*modal);
-        } else if (--*remaining <= 0) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window " << objectName.toStdString();
-            if (modal != nullptr) {
-                modal->close();
-            }
-        }
-    });
-    timer->start(10);
-}
-
 void Tap(QWidget& widget)
 {
     QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());

@@ -6,6 +6,7 @@
 
 #include "registers/register_fixture.h"
 #include "sales/sale_lines.h"
+#include "support/modal_watch.h"
 #include "support/settings_file.h"
 
 #include <QStringList>
@@ -43,9 +44,6 @@ private:
     QByteArray m_savedPdfDir;
 };
 
-// Runs action on the next modal window whose object name is objectName, once
-// it is open, from the event loop of whatever opened it.
-void OnNextModal(const QString& objectName, std::function<void(QWidget&)> action);
 // A left-button click at the middle of the widget.
 void Tap(QWidget& widget);
 

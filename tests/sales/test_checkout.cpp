@@ -3,13 +3,13 @@
 #include "config/settings.h"
 #include "core/text_helpers.h"
 #include "core/timing.h"
-#include "reports/pdf_words.h"
-#include "reports/recording_devices.h"
 #include "sales/checkout_window.h"
 #include "sales/receipt.h"
 #include "sales/sale_lines.h"
 #include "sales/sale_payment.h"
 #include "sales_fixture.h"
+#include "support/pdf_text.h"
+#include "support/recording_devices.h"
 #include "support/screenshots.h"
 
 #include <QComboBox>

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -38,11 +40,11 @@ QString expectedWeight(const QString& model, const QString& weight)
 class Simulator
 {
 public:
-    explicit Simulator(const QStringList& arguments)
+    // The simulator runs for the given seconds and then ends on its own.
+    explicit Simulator(const QStringList& arguments, const QString& seconds = QStringLiteral("60"))
     {
         m_process.setProgram(tool("kelvamoran-scale-sim"));
-        m_process.setArguments(arguments +
-                               QStringList{QStringLiteral("--seconds"), QStringLiteral("60")});
+        m_process.setArguments(arguments + QStringList{QStringLiteral("--seconds"), seconds});
         m_process.start();
     }
     ~Simulator()
@@ -60,6 +62,7 @@ public:
         return m_device;
     }
     void command(const QByteArray& line) { m_process.write(line + '\n'); }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
 
 private:
     QProcess m_process;
@@ -279,19 +282,30 @@ TEST(ScaleEndToEnd, SimulatorRefusesNonsenseCommands)
 // the next reader, as a real indicator's line would not.
 TEST(ScaleEndToEnd, SimulatorDoesNotPileUpMessagesBeforeAReaderAttaches)
 {
+    // 150 messages of 18 bytes over its run, had they been kept.
     Simulator simulator({QStringLiteral("--model"), QStringLiteral("AND 4327"),
-                         QStringLiteral("--interval"), QStringLiteral("10")});
+                         QStringLiteral("--interval"), QStringLiteral("10")},
+                        QStringLiteral("1.5"));
     const QString device = simulator.device();
     ASSERT_FALSE(device.isEmpty());
-    waitUntil([] { return false; }, 1500); // 150 messages of 18 bytes, had they been kept
+    // Open but never read: what waits for a reader is counted, not taken.
     QFile line(device);
     ASSERT_TRUE(line.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     const int fd = line.handle();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    char waiting[8192];
-    const ssize_t queued = ::read(fd, waiting, sizeof waiting);
-    EXPECT_GT(queued, 0);
-    EXPECT_LE(queued, 512);
+    int mostQueued = 0;
+    const bool ended = waitUntil(
+        [&] {
+            int queued = 0;
+            if (::ioctl(fd, FIONREAD, &queued) == 0) {
+                mostQueued = std::max(mostQueued, queued);
+            }
+            return !simulator.running();
+        },
+        30000);
+    EXPECT_TRUE(ended) << "the simulator did not end after its run";
+    EXPECT_GT(mostQueued, 0);
+    EXPECT_LE(mostQueued, 512);
 }
 
 // The program's poll in this process against a simulator steered from its
@@ -338,8 +352,8 @@ TEST_F(PollAgainstSimulator, WeightFollowsTheCommandsOnStandardInput)
     m_simulator->command("split 450");
     m_simulator->command("4400");
     EXPECT_TRUE(weightBecomes(QStringLiteral("4400")));
+    // Commands are taken in order: the weight after "stop" is never sent.
     m_simulator->command("stop");
-    waitUntil([] { return false; }, 400);
     m_simulator->command("5500");
     EXPECT_FALSE(weightBecomes(QStringLiteral("5500"), 800));
     m_simulator->command("start");

@@ -2,6 +2,7 @@
 #include "scale/com_port_error.h"
 #include "scale/serial_port.h"
 #include "serial_fixture.h"
+#include "support/wait_until.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -233,12 +234,14 @@ TEST_F(SerialPortTest, DeviceThatDisappearsIsReported)
 {
     m_port.Open();
     m_line.hangUp();
+    // Asks for the input until the lost device is reported (by throwing).
     const EComPort error = raised([&] {
-        for (int i = 0; i < 50; ++i) {
-            QCoreApplication::processEvents();
-            m_port.InputCount();
-            QThread::msleep(10);
-        }
+        kvtest::waitUntil(
+            [&] {
+                m_port.InputCount();
+                return false;
+            },
+            10000, 10);
     });
     EXPECT_EQ(error.Code(), 10);
     EXPECT_EQ(error.WinCode(), EIO);

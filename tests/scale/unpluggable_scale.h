@@ -6,6 +6,7 @@
 
 #include "scale/com_port_error.h"
 #include "scale/scale_input.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,23 +86,16 @@ inline bool pollUntil(kv::ScaleInput& input, const std::function<bool()>& done, 
                       int milliseconds = 5000)
 {
     input.tmScale().stop();
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        try {
-            input.Tick();
-        } catch (const kv::EComPort&) {
-            ++raised;
-        }
-        if (done()) {
-            return true;
-        }
-        if (timer.hasExpired(milliseconds)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ::usleep(20000);
-    }
+    return waitUntil(
+        [&] {
+            try {
+                input.Tick();
+            } catch (const kv::EComPort&) {
+                ++raised;
+            }
+            return done();
+        },
+        milliseconds, 20);
 }
 
 } // namespace kvtest

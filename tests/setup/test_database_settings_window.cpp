@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
 #include "support/settings_file.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,15 +39,7 @@ QString boxText(const QWidget& window, const QString& name)
 
 void type(QWidget& window, const QString& name, const QString& text)
 {
-    QLineEdit* edit = window.findChild<QLineEdit*>(name);
-    if (!edit) {
-        const auto* combo = window.findChild<QComboBox*>(name);
-        ASSERT_TRUE(combo) << name.toStdString();
-        edit = combo->lineEdit();
-    }
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    kvtest::RetypeInto(kvtest::Control(window, name), text);
 }
 
 QStringList items(const QComboBox& combo, int role = Qt::DisplayRole)

@@ -14,6 +14,7 @@
 #include "registers/register_fixture.h"
 #include "scale/scale_models.h"
 #include "setup/settings_window.h"
+#include "support/modal_watch.h"
 #include "support/screenshots.h"
 #include "support/settings_file.h"
 
@@ -572,14 +573,10 @@ TEST_F(SettingsWindow, TheMainMenuOpensItAndItsDoneSaves)
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->isEnabled());
     bool seen = false;
-    QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<TfmSettings*>(QApplication::activeModalWidget());
-        if (!window) {
-            return;
-        }
+    const auto settingsWindow = kvtest::WhenModal<TfmSettings>([&](TfmSettings& window) {
         seen = true;
-        type(*window, QStringLiteral("ebWeighbridgeNo"), QStringLiteral("WB-7"));
-        Click(*window, QStringLiteral("btDone"));
+        type(window, QStringLiteral("ebWeighbridgeNo"), QStringLiteral("WB-7"));
+        Click(window, QStringLiteral("btDone"));
     });
     entry->trigger();
     EXPECT_TRUE(seen);
@@ -596,9 +593,8 @@ TEST_F(SettingsWindow, ChangePasswordKeepsEveryAttemptInThePasswordLog)
     RefusalDelay::setWait([&waits](int ms) { waits.push_back(ms); });
     auto window = open();
     // A wrong current password, then the right one with a new password.
-    QTimer::singleShot(0, [&] {
-        auto* password = qobject_cast<TfmPassword*>(QApplication::activeModalWidget());
-        ASSERT_NE(password, nullptr);
+    const auto passwordWindow = kvtest::WhenModal<TfmPassword>([&](TfmPassword& shown) {
+        TfmPassword* const password = &shown;
         const auto attempt = [password](const char* current, const char* next) {
             SetBoxText(*password, QStringLiteral("mePassword"), QLatin1String(current));
             SetBoxText(*password, QStringLiteral("meNewPassword"), QLatin1String(next));

@@ -1,8 +1,8 @@
 // Tickets printed as real PDF files at 600 dpi, read back with their positions
 // and rendered to pictures for the screenshot folder.
 #include "reports/output_engine.h"
-#include "reports/pdf_words.h"
 #include "reports/printer_canvas.h"
+#include "support/pdf_text.h"
 #include "support/qt_printers.h"
 #include "support/scripted_platform.h"
 #include "ticket_samples.h"

@@ -1,9 +1,9 @@
 // Every line of the printed tickets, recorded as the output engine draws it.
 #include "core/errors.h"
 #include "reports/output_engine.h"
-#include "reports/recording_devices.h"
 #include "support/qt_printers.h"
 #include "support/scripted_platform.h"
+#include "support/recording_devices.h"
 #include "ticket_samples.h"
 
 #include <QFile>

@@ -5,7 +5,9 @@
 #include "core/errors.h"
 #include "db/database.h"
 #include "registers/register_fixture.h"
+#include "support/modal_watch.h"
 #include "support/screenshots.h"
+#include "support/wait_until.h"
 #include "tickets/current_vehicles_window.h"
 #include "tickets/ticket_database_window.h"
 #include "tickets/ticket_list_model.h"
@@ -257,7 +259,7 @@ TEST_F(TicketLists, TicketListSortsByAClickedTitleAndSearchesAsTyped)
     // Any column counts; a pause in typing searches without Enter.
     search.clear();
     QTest::keyClicks(&search, QStringLiteral("sand"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.model()->rowCount() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return view.model()->rowCount() == 1; }));
     EXPECT_EQ(rows(view, {"TICKETNO"}), QStringList({"000002"}));
     search.clear();
     QTest::keyClick(&search, Qt::Key_Return);
@@ -324,15 +326,12 @@ TEST_F(TicketLists, DatabasesMenuOpensTheListForEachTable)
         QString title;
         QString firstCell;
         bool maximised = false;
-        QTimer::singleShot(0, &main, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr);
-            title = modal->windowTitle();
-            maximised = modal->windowState().testFlag(Qt::WindowMaximized);
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return grid(*modal).model()->rowCount() > 0; }, 2000));
-            firstCell = grid(*modal).model()->index(0, 0).data().toString();
-            modal->close();
+        const auto browser = WhenModal<QDialog>([&](QDialog& modal) {
+            title = modal.windowTitle();
+            maximised = modal.windowState().testFlag(Qt::WindowMaximized);
+            EXPECT_TRUE(waitUntil([&] { return grid(modal).model()->rowCount() > 0; }));
+            firstCell = grid(modal).model()->index(0, 0).data().toString();
+            modal.close();
         });
         action->trigger();
         EXPECT_EQ(title, QStringLiteral("Ticket Database"));

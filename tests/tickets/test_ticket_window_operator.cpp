@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "db/database.h"
 #include "support/screenshots.h"
+#include "support/wait_until.h"
 #include "tickets/current_vehicles_window.h"
 #include "tickets/ticket_form_checks.h"
 #include "tickets/ticket_rules.h"
@@ -38,11 +39,6 @@ protected:
         TicketWindowFixture::SetUp();
         seedRegisters();
     }
-    void click(QWidget& window, const char* button)
-    {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(&Control(window, QLatin1String(button))),
-                          Qt::LeftButton);
-    }
     // Ticks manual weighing and types the two weights, Enter after each.
     void weighByHand(TfmTicket& window, const QString& gross, const QString& tare)
     {
@@ -74,7 +70,7 @@ protected:
     void accept(TfmTicket& window)
     {
         m_presenter->queueAnswer(false);
-        click(window, "btPrintTicket");
+        ClickButton(window, "btPrintTicket");
     }
 };
 
@@ -139,12 +135,12 @@ TEST_F(TicketOperator, AcceptRefusesWhatCannotBeATicket)
     showAndActivate(window);
     weighByHand(window, QStringLiteral("0"), QStringLiteral("0"));
     EXPECT_EQ(text(window, "ebNet"), QStringLiteral("0"));
-    click(window, "btPrintTicket");
+    ClickButton(window, "btPrintTicket");
     EXPECT_EQ(lastMessage(), QStringLiteral("No Weight on Scale"));
 
     weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
     box(window, "ebPriceToPay").clear();
-    click(window, "btPrintTicket");
+    ClickButton(window, "btPrintTicket");
     EXPECT_EQ(lastMessage(), QStringLiteral("No Product Selected or No Price To Pay"));
     EXPECT_TRUE(tickets().isEmpty());
     EXPECT_TRUE(Control(window, QStringLiteral("btPrintTicket")).isEnabled());
@@ -159,11 +155,11 @@ TEST_F(TicketOperator, ManualWeighingAndTheEnterMoves)
     weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
     EXPECT_EQ(text(window, "ebNet"), QStringLiteral("17800"));
     // Ticking or unticking zeroes all three weights.
-    click(window, "ckManualWeighing");
+    ClickButton(window, "ckManualWeighing");
     EXPECT_EQ(text(window, "ebGross") + text(window, "ebTare") + text(window, "ebNet"),
               QStringLiteral("000"));
     EXPECT_TRUE(combo(window, "cbTruckRego").lineEdit()->hasFocus());
-    click(window, "ckManualWeighing");
+    ClickButton(window, "ckManualWeighing");
     EXPECT_TRUE(box(window, "ebGross").hasFocus());
     box(window, "ebGross").clear();
     QTest::keyClick(&box(window, "ebGross"), Qt::Key_Return);
@@ -190,7 +186,7 @@ TEST_F(TicketOperator, PriceFollowsNetUnlessOverridden)
     weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
     QTest::keyClicks(&box(window, "ebpricePerTonne"), QStringLiteral("2"));
     EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$ 35600.00"));
-    click(window, "ckOverridePrice");
+    ClickButton(window, "ckOverridePrice");
     weighByHand(window, QStringLiteral("32000"), QStringLiteral("22000"));
     EXPECT_EQ(text(window, "ebNet"), QStringLiteral("10000"));
     EXPECT_EQ(text(window, "ebPriceToPay"), QStringLiteral("$ 35600.00"));
@@ -221,15 +217,12 @@ TEST_F(TicketOperator, PickingACompletionWithEnterLooksTheVehicleUpOnce)
     TfmTicket window(db());
     showAndActivate(window);
     // Every selection window that opens is answered "New Ticket".
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [this] {
-        if (auto* selection = qobject_cast<TfmTicketSelection*>(QApplication::activeModalWidget());
-            selection && selection->isVisible()) {
-            click(*selection, "xpButton2");
+    const ModalWatch answer([](QWidget& shown) {
+        if (auto* selection = qobject_cast<TfmTicketSelection*>(&shown)) {
+            ClickButton(*selection, QStringLiteral("xpButton2"));
         }
+        return false; // and every later one
     });
-    answer.start();
     QLineEdit* typed = combo(window, "cbTruckRego").lineEdit();
     typed->setFocus();
     QTest::keyClicks(typed, QStringLiteral("ABC1"));
@@ -237,7 +230,12 @@ TEST_F(TicketOperator, PickingACompletionWithEnterLooksTheVehicleUpOnce)
     ASSERT_NE(popup, nullptr);
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
-    waitUntil([] { return false; }, 500);
+    ASSERT_TRUE(waitUntil([&] {
+        return !m_presenter->textsOf(QStringLiteral("question")).isEmpty() &&
+               ActiveModal<TfmTicketSelection>() == nullptr;
+    }));
+    // A second lookup would have been queued behind the first.
+    processPendingEvents();
     EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("question")),
               QStringList{"ABC12 - CYCLE WEIGH THIS VEHICLE?"});
@@ -254,7 +252,7 @@ TEST_F(TicketOperator, WithoutVehiclePromptsTheTareIsThatOfTheExactTruck)
         const char* tare;
     };
     for (const Case& c : {Case{"ABC123", "14200"}, Case{"ZZZ999", "0"}, Case{"ABC12", "9000"}}) {
-        click(window, "btClear");
+        ClickButton(window, "btClear");
         m_presenter->queueAnswer(false);
         lookUp(window, QLatin1String(c.rego), QStringLiteral("New Ticket"));
         EXPECT_EQ(text(window, "ebTare"), QLatin1String(c.tare)) << c.rego;
@@ -269,11 +267,11 @@ TEST_F(TicketOperator, RecordTareWritesOnlyToAKnownTruck)
     showAndActivate(window);
     weighByHand(window, QStringLiteral("15100"), QStringLiteral("0"));
     QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("NOPE1"));
-    click(window, "btCycleWeigh");
+    ClickButton(window, "btCycleWeigh");
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("\"NOPE1\"")));
     combo(window, "cbTruckRego").lineEdit()->clear();
     QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("ABC123"));
-    click(window, "btCycleWeigh");
+    ClickButton(window, "btCycleWeigh");
     EXPECT_EQ(stored(QStringLiteral("Trucks"), {"REGO", "TARE"}),
               (QStringList{"ABC123|15100", "ABC12|9000", "D07|14200"}));
     EXPECT_EQ(lastMessage(), QStringLiteral("Tare 15100 Kg recorded for ABC123."));
@@ -288,7 +286,7 @@ TEST_F(TicketOperator, CancelAsksAndDeletesOnlyOnYes)
         box(window, "ebTicketNo").clear();
         QTest::keyClicks(&box(window, "ebTicketNo"), QStringLiteral("000001"));
         m_presenter->queueAnswer(yes);
-        click(window, "btCancelTicket");
+        ClickButton(window, "btCancelTicket");
         EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).last(),
                   QStringLiteral("DELETE TICKET NO: 000001 ?"));
         EXPECT_EQ(tickets().size(), yes ? 0 : 1);
@@ -312,14 +310,10 @@ TEST_F(TicketOperator, ReprintPrintsTheStoredTicketWithItsOwnDriver)
     box(window, "ebTicketNo").clear();
     QTest::keyClicks(&box(window, "ebTicketNo"), QStringLiteral("000001"));
     const QStringList before = pdfFiles();
-    click(window, "btReprintTicket");
+    ClickButton(window, "btReprintTicket");
     const QStringList after = pdfFiles();
     ASSERT_EQ(after.size(), before.size() + 1) << m_presenter->texts().join('\n').toStdString();
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), pdfPath(after.last()), "-"});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    const QString page = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString page = PdfLayoutText(pdfPath(after.last()));
     EXPECT_TRUE(page.contains(QStringLiteral("Name of Driver of Vehicle: Sam Hill")));
     EXPECT_TRUE(page.contains(QStringLiteral("GROSS MASS: 32000 Kg")));
     EXPECT_TRUE(page.contains(QStringLiteral("CONTENTS ONLY")));
@@ -356,7 +350,7 @@ TEST_F(TicketOperator, TicketSelectionListsNewAndTheOpenTicketsOfTheVehicle)
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place);
                 QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place);
             } else {
-                click(selection, "xpButton1");
+                ClickButton(selection, "xpButton1");
             }
         });
         // A window the clicks did not close fails the test instead of hanging it.
@@ -396,7 +390,7 @@ TEST_F(TicketOperator, AVehicleOnSiteIsCalledBackForItsSecondWeighing)
             stuck->close();
         }
     });
-    click(window, "xpButton1");
+    ClickButton(window, "xpButton1");
     EXPECT_EQ(text(window, "cbTruckRego"), QStringLiteral("ABC12"));
     EXPECT_EQ(window.TicketMode(), QStringLiteral("Complete Ticket: 000007"));
     EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000007"));
@@ -421,7 +415,7 @@ TEST_F(TicketOperator, TicketingFromTheMainWindow)
             EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000001"));
             EXPECT_TRUE(
                 waitUntil([&] { return text(window, "ebGross") == QLatin1String("5000"); }));
-            click(window, "btExit");
+            ClickButton(window, "btExit");
         });
         QTimer::singleShot(15000, &main, [] {
             if (auto* stuck = qobject_cast<TfmTicket*>(QApplication::activeModalWidget())) {
@@ -449,7 +443,7 @@ TEST_F(TicketOperator, NoTicketIsStoredWithoutAVehicle)
     // Nothing looked up yet, whichever button saves.
     for (const char* button : {"btPrintTicket", "btTareOnly", "btGrossOnly"}) {
         weighByHand(window, QStringLiteral("32000"), QStringLiteral("14200"));
-        click(window, button);
+        ClickButton(window, QLatin1String(button));
         EXPECT_EQ(lastMessage(), refusal) << button;
     }
     EXPECT_TRUE(tickets().isEmpty());
@@ -467,7 +461,7 @@ TEST_F(TicketOperator, NoTicketIsStoredWithoutAVehicle)
         accept(window);
         EXPECT_EQ(ticketColumns({"TICKETNO", "REGO", "STATUS"}).last(), QLatin1String(c.stored));
         weighByHand(window, QStringLiteral("31000"), QStringLiteral("0"));
-        click(window, "btPrintTicket");
+        ClickButton(window, "btPrintTicket");
         EXPECT_EQ(lastMessage(), refusal) << c.cycleWeigh;
     }
     EXPECT_EQ(ticketColumns({"TICKETNO", "REGO", "STATUS"}),
@@ -503,7 +497,7 @@ TEST_F(TicketOperator, TextLongerThanItsTicketColumnIsRefusedNamingFieldAndLimit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rego);
-        click(window, "btClear");
+        ClickButton(window, "btClear");
         newTicket(window, QLatin1String(c.rego));
         if (*c.product) {
             QComboBox& product = combo(window, "cbProduct");
@@ -557,7 +551,7 @@ TEST_F(TicketOperator, TypedTicketNumbersAreSixDigitsAndLeaveTheProposalInOrder)
             EXPECT_EQ(ticketColumns({"TICKETNO"}).last(), QLatin1String(c.storedAs));
         }
         EXPECT_EQ(text(window, "ebTicketNo"), QLatin1String(c.proposed));
-        click(window, "btClear");
+        ClickButton(window, "btClear");
     }
     EXPECT_EQ(ticketColumns({"TICKETNO"}), (QStringList{"000012", "000003", "000013"}));
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
@@ -607,7 +601,7 @@ TEST_F(TicketOperator, ReprintOnlyOfACompleteTicketAndAMissingNumberIsNamed)
         QLineEdit& number = box(window, "ebTicketNo");
         number.selectAll();
         QTest::keyClicks(&number, QLatin1String(c.typed));
-        click(window, "btReprintTicket");
+        ClickButton(window, "btReprintTicket");
         if (*c.message) {
             EXPECT_EQ(lastMessage(), QLatin1String(c.message));
             EXPECT_EQ(pdfFiles().size(), printed);
@@ -672,7 +666,8 @@ TEST_F(TicketOperator, SelectionWindowTakesEnterAndItsCancelClearsTheVehicle)
 
     TfmTicket window(db());
     showAndActivate(window);
-    onModal<TfmTicketSelection>([this](TfmTicketSelection& shown) { click(shown, "xpButton1"); });
+    onModal<TfmTicketSelection>(
+        [this](TfmTicketSelection& shown) { ClickButton(shown, "xpButton1"); });
     lookUp(window, QStringLiteral("ABC123"), QString());
     for (const char* name : {"cbTruckRego", "cbClientName", "ebAccount"}) {
         EXPECT_EQ(text(window, name), QString()) << name;

@@ -48,13 +48,6 @@ protected:
         ASSERT_EQ(box->isChecked(), on) << name;
     }
 
-    static void typeInto(QLineEdit& box, const QString& text)
-    {
-        box.setFocus();
-        box.selectAll();
-        QTest::keyClicks(&box, text);
-    }
-
     // A one-pass ticket of ABC123 weighed by hand at 32000 (net 17800), the
     // goods picked from the list when asked, the price typed over when given.
     void weigh(TfmTicket& window, bool pickGoods, const char* typedPrice)
@@ -70,11 +63,11 @@ protected:
             emit goods.activated(index);
             EXPECT_EQ(text(window, "ebpricePerTonne"), QStringLiteral("2"));
         }
-        typeInto(box(window, "ebGross"), QStringLiteral("32000"));
+        RetypeInto(box(window, "ebGross"), QStringLiteral("32000"));
         EXPECT_EQ(text(window, "ebNet"), QStringLiteral("17800"));
         if (typedPrice) {
             tick(window, "ckOverridePrice", true);
-            typeInto(box(window, "ebPriceToPay"), QLatin1String(typedPrice));
+            RetypeInto(box(window, "ebPriceToPay"), QLatin1String(typedPrice));
         }
     }
 
@@ -85,16 +78,7 @@ protected:
         QTest::mouseClick(
             qobject_cast<QPushButton*>(&Control(window, QStringLiteral("btPrintTicket"))),
             Qt::LeftButton);
-        for (const QString& file : pdfFiles()) {
-            if (!before.contains(file)) {
-                QProcess tool;
-                tool.start(QStringLiteral("pdftotext"),
-                           {QStringLiteral("-layout"), pdfPath(file), "-"});
-                EXPECT_TRUE(tool.waitForFinished(30000));
-                return QString::fromUtf8(tool.readAllStandardOutput());
-            }
-        }
-        return {};
+        return printedSince(before);
     }
 };
 

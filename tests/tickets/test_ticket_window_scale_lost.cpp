@@ -44,11 +44,6 @@ protected:
     {
         return window.findChild<QLabel*>(QStringLiteral("laScaleState"))->isVisible();
     }
-    void press(QWidget& window, const char* button)
-    {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(&Control(window, QLatin1String(button))),
-                          Qt::LeftButton);
-    }
     QString lastMessage() const
     {
         return m_presenter->texts().value(m_presenter->texts().size() - 1);
@@ -80,7 +75,7 @@ TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIs
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("Scale not answering")));
     for (const char* button : {"btGrossOnly", "btTareOnly", "btPrintTicket"}) {
         const qsizetype before = m_presenter->texts().size();
-        press(window, button);
+        ClickButton(window, QLatin1String(button));
         EXPECT_EQ(m_presenter->texts().size(), before + 1) << button;
         EXPECT_EQ(lastMessage(), refusal) << button;
         EXPECT_TRUE(Control(window, QLatin1String(button)).isEnabled()) << button;
@@ -99,7 +94,7 @@ TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIs
         return text(window, "ebGross") == QLatin1String("41000") && !warned(window);
     }));
     QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
-    press(window, "btGrossOnly");
+    ClickButton(window, "btGrossOnly");
     EXPECT_EQ(tickets().size(), 1);
     EXPECT_EQ(pdfFiles().size(), 1);
 
@@ -114,7 +109,7 @@ TEST_F(TicketScaleLost, UnconfirmedWeightIsRefusedUntilTheLineIsBackOrWeighingIs
     QTest::keyClicks(&gross, QStringLiteral("30000"));
     QTest::keyClick(&gross, Qt::Key_Return);
     QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
-    press(window, "btGrossOnly");
+    ClickButton(window, "btGrossOnly");
     EXPECT_EQ(tickets().size(), 2);
     EXPECT_EQ(m_raised, 2); // each unplugging told once
 }

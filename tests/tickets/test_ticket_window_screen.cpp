@@ -77,11 +77,6 @@ protected:
     {
         return window.findChild<QLabel*>(QStringLiteral("laScaleState"))->isVisible();
     }
-    void click(QWidget& window, const char* button)
-    {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(&Control(window, QLatin1String(button))),
-                          Qt::LeftButton);
-    }
 };
 
 TEST_F(TicketScreen, TicketWindowKeepsEveryControlOnTheScreenAndInPlaceThroughAWeighing)
@@ -129,7 +124,7 @@ TEST_F(TicketScreen, TicketWindowKeepsEveryControlOnTheScreenAndInPlaceThroughAW
         {"saved",
          [&] {
              m_presenter->queueAnswer(false); // CONTENTS ONLY?
-             click(window, "btPrintTicket");
+             ClickButton(window, "btPrintTicket");
              ASSERT_TRUE(waitUntil([&] { return warned(window); }));
              saveScreenshot(window, QStringLiteral("ticket_window_1280x1024_after"));
          },

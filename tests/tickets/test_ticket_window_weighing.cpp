@@ -74,14 +74,6 @@ protected:
                     .value(-1 + static_cast<int>(tickets().size()))};
     }
 
-    static QString layoutText(const QString& pdf)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
-        EXPECT_TRUE(tool.waitForFinished(30000));
-        return QString::fromUtf8(tool.readAllStandardOutput());
-    }
-
     // The character column (from 1) at which each word starts on a page
     // ticket, measured from "Ticket" at column 1 and the fixed pitch.
     static double columnOf(const PdfWords& words, const PdfWord& word)
@@ -96,7 +88,7 @@ protected:
     void checkPageWeights(const QString& pdf, const char* gross, const char* tare, const char* net)
     {
         ASSERT_FALSE(pdf.isEmpty());
-        const QString page = layoutText(pdf);
+        const QString page = PdfLayoutText(pdf);
         EXPECT_TRUE(page.contains(QStringLiteral("GROSS MASS: %1 Kg").arg(gross)))
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("TARE MASS: %1 Kg").arg(tare)));
@@ -157,7 +149,8 @@ TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
         lastTicket(),
         QStringList{"000001|ABC123|GROSS MASS|C|14200|32000|14200|17800|1|1|Sam Hill|Clean Fill"});
     checkPageWeights(first, "32000", "14200", "17800");
-    EXPECT_TRUE(layoutText(first).contains(QStringLiteral("Name of Driver of Vehicle: Sam Hill")));
+    EXPECT_TRUE(
+        PdfLayoutText(first).contains(QStringLiteral("Name of Driver of Vehicle: Sam Hill")));
     EXPECT_TRUE(Control(window, QStringLiteral("btTareOnly")).isVisible());
 
     // Loaded in, empty out: the tare box follows the scale on the second pass.
@@ -181,7 +174,7 @@ TEST_F(TicketWeighing, TwoPassesEmptyInLoadedOutAndTheReverse)
     EXPECT_EQ(lastTicket(),
               QStringList{"000002|ABC123|CONTENTS ONLY|C|14100|32000|14100|17900|1|1|Sam Hill|"});
     checkPageWeights(second, "32000", "14100", "17900");
-    EXPECT_TRUE(layoutText(second).contains(QStringLiteral("CONTENTS ONLY")));
+    EXPECT_TRUE(PdfLayoutText(second).contains(QStringLiteral("CONTENTS ONLY")));
     EXPECT_FALSE(window.LiveToTare());
 }
 
@@ -206,8 +199,8 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
         QStringList{"000001|ABC123|GROSS MASS|C|14200|32000|14200|17800|1|1|Sam Hill|Clean Fill"});
     EXPECT_EQ(ticketColumns({"PRICEPT", "PRICETOPAY"}), QStringList{"2| 35600.00"});
     checkPageWeights(onePass, "32000", "14200", "17800");
-    EXPECT_TRUE(
-        layoutText(onePass).contains(QRegularExpression(QStringLiteral("PRICE: +\\$ 35600\\.00"))));
+    EXPECT_TRUE(PdfLayoutText(onePass).contains(
+        QRegularExpression(QStringLiteral("PRICE: +\\$ 35600\\.00"))));
     // After the print the price boxes are ready for the next ticket, priced per unit
     // without a price until it gets one.
     EXPECT_EQ(text(window, "ebpricePerTonne"), QString());
@@ -219,15 +212,15 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
     const QString tareOnly = press(window, "btTareOnly");
     EXPECT_EQ(lastTicket(), QStringList{"000002|TRK9|TARE ONLY|<null>|0|12500|0|12500|1|1||"});
     ASSERT_FALSE(tareOnly.isEmpty());
-    EXPECT_TRUE(layoutText(tareOnly).contains(QStringLiteral("TARE MASS: 12500 Kg")));
-    EXPECT_FALSE(layoutText(tareOnly).contains(QStringLiteral("GROSS MASS")));
+    EXPECT_TRUE(PdfLayoutText(tareOnly).contains(QStringLiteral("TARE MASS: 12500 Kg")));
+    EXPECT_FALSE(PdfLayoutText(tareOnly).contains(QStringLiteral("GROSS MASS")));
     scaleShows(window, "41000");
     QTest::keyClicks(combo(window, "cbTruckRego").lineEdit(), QStringLiteral("TRK9"));
     const QString grossOnly = press(window, "btGrossOnly");
     EXPECT_EQ(lastTicket(), QStringList{"000003|TRK9|GROSS ONLY|<null>|0|41000|0|41000|1|1||"});
     ASSERT_FALSE(grossOnly.isEmpty());
-    EXPECT_TRUE(layoutText(grossOnly).contains(QStringLiteral("GROSS MASS: 41000 Kg")));
-    EXPECT_FALSE(layoutText(grossOnly).contains(QStringLiteral("TARE MASS")));
+    EXPECT_TRUE(PdfLayoutText(grossOnly).contains(QStringLiteral("GROSS MASS: 41000 Kg")));
+    EXPECT_FALSE(PdfLayoutText(grossOnly).contains(QStringLiteral("TARE MASS")));
 
     // A driver code: stored as contents only and printed as a docket at once.
     scaleShows(window, "32000");
@@ -240,7 +233,7 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
         QStringList{"000004|D07|CONTENTS ONLY|C|14200|32000|14200|17800|1|1|Di Doe|Clean Fill"});
     const QStringList after = pdfFiles();
     ASSERT_EQ(after.size(), before.size() + 1);
-    const QString docket = layoutText(pdfPath(after.last()));
+    const QString docket = PdfLayoutText(pdfPath(after.last()));
     EXPECT_TRUE(docket.contains(QStringLiteral("Ticket No: 000004")));
     EXPECT_TRUE(docket.contains(QStringLiteral("GROSS MASS: 32000 Kg")));
     EXPECT_TRUE(docket.contains(QStringLiteral("NETT MASS: 17800 Kg")));

@@ -104,20 +104,7 @@ protected:
         const QStringList before = pdfFiles();
         QTest::mouseClick(qobject_cast<QPushButton*>(&Control(window, QLatin1String(button))),
                           Qt::LeftButton);
-        for (const QString& file : pdfFiles()) {
-            if (!before.contains(file)) {
-                return printedText(pdfPath(file));
-            }
-        }
-        return {};
-    }
-
-    static QString printedText(const QString& pdf)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
-        EXPECT_TRUE(tool.waitForFinished(30000));
-        return QString::fromUtf8(tool.readAllStandardOutput());
+        return printedSince(before);
     }
 
     // The last stored ticket's columns.
@@ -273,7 +260,7 @@ TEST_F(TicketWeights, OnlyTrueWeighingsAreStored)
             const QStringList files = pdfFiles();
             lookUp(*window, QLatin1String(c.rego), QString());
             if (pdfFiles().size() > files.size()) {
-                printed = printedText(pdfPath(pdfFiles().last()));
+                printed = PdfLayoutText(pdfPath(pdfFiles().last()));
             }
         } else {
             lookUpOnePass(*window, QLatin1String(c.rego));

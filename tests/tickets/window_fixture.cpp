@@ -5,6 +5,7 @@
 #include "reports/printer_canvas.h"
 #include "support/scripted_platform.h"
 #include "support/wait_until.h"
+#include "support/window_input.h"
 #include "tickets/ticket_selection_window.h"
 #include "tickets/ticket_window.h"
 
@@ -70,6 +71,7 @@ void TicketWindowFixture::SetUp()
 
 void TicketWindowFixture::TearDown()
 {
+    m_watches.clear();
     if (m_scale) {
         kv::SetProgramScaleInput(nullptr);
         m_scale.reset();
@@ -130,23 +132,15 @@ void TicketWindowFixture::showAndActivate(kv::TfmTicket& window)
 
 void TicketWindowFixture::lookUp(kv::TfmTicket& window, const QString& rego, const QString& choice)
 {
-    QLineEdit* typed = combo(window, "cbTruckRego").lineEdit();
-    typed->setFocus();
-    QTest::keyClicks(typed, rego);
+    QComboBox& registration = combo(window, "cbTruckRego");
+    TypeInto(registration, rego);
     if (!choice.isEmpty()) {
         onModal<kv::TfmTicketSelection>([choice](kv::TfmTicketSelection& selection) {
-            auto* list = selection.findChild<QListWidget*>(QStringLiteral("lbTickets"));
-            for (int row = 0; row < list->count(); ++row) {
-                if (list->item(row)->text().startsWith(choice)) {
-                    const QRect place = list->visualItemRect(list->item(row));
-                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
-                }
-            }
-            QTest::mouseClick(selection.findChild<QPushButton*>(QStringLiteral("xpButton2")),
-                              Qt::LeftButton);
+            PickRow(*ControlAs<QListWidget>(selection, QStringLiteral("lbTickets")), choice);
+            ClickButton(selection, QStringLiteral("xpButton2"));
         });
     }
-    QTest::keyClick(typed, Qt::Key_Return);
+    PressEnter(registration);
     // The lookup starts once the key's event is done.
     QCoreApplication::processEvents();
 }
@@ -170,6 +164,16 @@ QStringList TicketWindowFixture::pdfFiles() const
 {
     return QDir(m_pdfDir.path())
         .entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed);
+}
+
+QString TicketWindowFixture::printedSince(const QStringList& before) const
+{
+    for (const QString& file : pdfFiles()) {
+        if (!before.contains(file)) {
+            return PdfLayoutText(pdfPath(file));
+        }
+    }
+    return {};
 }
 
 } // namespace kvtest

@@ -4,8 +4,9 @@
 // pseudo-terminal feeding the program's scale poll, and tickets printed to
 // PDF files in a folder of the test's own.
 
-#include "reports/pdf_words.h"
 #include "scale/scale_input.h"
+#include "support/modal_watch.h"
+#include "support/pdf_text.h"
 #include "support/settings_file.h"
 #include "ticket_fixture.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -53,8 +55,12 @@ protected:
 
     // Processes events until done() holds or the time is up.
     static bool waitUntil(const std::function<bool()>& done, int milliseconds = 6000);
-    // Runs action on the next modal window of type T once it is shown.
-    template <typename T> void onModal(std::function<void(T&)> action);
+    // Runs action on the next modal window of type T once it is shown; the
+    // watch ends with the test.
+    template <typename T> void onModal(std::function<void(T&)> action)
+    {
+        m_watches.push_back(WhenModal<T>(std::move(action)));
+    }
 
     // Shows the window and waits until it is active.
     void showAndActivate(kv::TfmTicket& window);
@@ -70,29 +76,16 @@ protected:
     // PDF files printed so far, oldest first.
     QStringList pdfFiles() const;
     QString pdfPath(const QString& file) const { return m_pdfDir.filePath(file); }
+    // The text of the first PDF file printed since the files before; empty when none was.
+    QString printedSince(const QStringList& before) const;
 
     SettingsFile m_settingsFile;
     QTemporaryDir m_pdfDir;
     QTemporaryDir m_start;
     std::unique_ptr<ScaleSimulator> m_simulator;
     std::unique_ptr<kv::ScaleInput> m_scale;
+    std::vector<std::unique_ptr<ModalWatch>> m_watches;
     QByteArray m_savedPdfDir;
 };
-
-template <typename T> void TicketWindowFixture::onModal(std::function<void(T&)> action)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || !modal->isVisible()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        action(*modal);
-    });
-    timer->start();
-}
 
 } // namespace kvtest

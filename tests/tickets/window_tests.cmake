@@ -3,7 +3,7 @@ kv_add_test(test_ticket_store SOURCES test_ticket_store.cpp ticket_fixture.h
             LIBS kv_tickets kv_test_registers LABELS db)
 add_library(kv_test_ticket_window STATIC window_fixture.cpp window_fixture.h ticket_fixture.h)
 target_link_libraries(kv_test_ticket_window PUBLIC kv_options kv_test_registers kv_tickets
-                                                   kv_reports_test_support)
+                                                   kv_test_output)
 kv_add_test(test_ticket_window_weighing SOURCES test_ticket_window_weighing.cpp
             LIBS kv_test_ticket_window LABELS db ui serial print)
 add_dependencies(test_ticket_window_weighing kelvamoran-scale-sim)
@@ -31,3 +31,7 @@ kv_add_test(test_ticket_window_weights SOURCES test_ticket_window_weights.cpp
 add_dependencies(test_ticket_window_weights kelvamoran-scale-sim)
 kv_add_test(test_ticket_window_prices SOURCES test_ticket_window_prices.cpp
             LIBS kv_test_ticket_window LABELS db ui print)
+# Settings that change what the ticket window does, one case each.
+kv_add_test(test_ticket_window_settings SOURCES test_ticket_window_settings.cpp
+            LIBS kv_test_ticket_window LABELS db ui serial print)
+add_dependencies(test_ticket_window_settings kelvamoran-scale-sim)

@@ -1,5 +1,7 @@
+#include "support/modal_watch.h"
 #include "support/qt_printers.h"
 #include "support/screenshots.h"
+#include "support/window_input.h"
 #include "ui/message_window.h"
 #include "ui/window_presenter.h"
 
@@ -135,16 +137,16 @@ TEST(MessageWindow, SecondBlankShowsOneButtonButKeepsInformationCaption)
     EXPECT_TRUE(window->btCancel()->isHidden());
 }
 
-// The real presenter runs the real modal window; press a button from a timer.
+// The real entry points run the real modal window; the button is pressed in it.
 bool answerWith(const char* buttonName, const QString& message, const QString& mode)
 {
-    QTimer::singleShot(0, [buttonName] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        modal->findChild<QPushButton*>(QLatin1String(buttonName))->click();
+    const auto question = kvtest::WhenModal<TfmErrorMess>([buttonName](TfmErrorMess& window) {
+        kvtest::ClickButton(window, QLatin1String(buttonName));
     });
     WindowPresenter windows;
-    return windows.askQuestion(message, mode);
+    const bool answer = windows.askQuestion(message, mode);
+    EXPECT_TRUE(question->answered());
+    return answer;
 }
 
 TEST(MessageWindow, AskQuestionReturnsTheButtonPressed)
@@ -161,6 +163,11 @@ TEST(MessageWindow, ScreenshotOfATwoButtonQuestion)
     QApplication::processEvents();
     const QString path = kvtest::saveScreenshot(*window, QStringLiteral("question_yes_no"));
     EXPECT_FALSE(QPixmap(path).isNull());
+    // What the picture shows: the question and its two answers, nothing else.
+    EXPECT_EQ(kvtest::VisibleTexts(*window),
+              (QStringList{"Backup Files", "Information", "No", "Yes"}));
+    EXPECT_TRUE(window->btOK()->isEnabled());
+    EXPECT_TRUE(window->btCancel()->isEnabled());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "support/db_fixture.h"
+#include "support/modal_watch.h"
 #include "support/screenshots.h"
+#include "support/wait_until.h"
 #include "vessels/vessel_level.h"
 #include "vessels/vessel_picture.h"
 #include "vessels/view_vessels_window.h"
@@ -105,7 +107,7 @@ TEST_F(ViewVessels, SwitchingGroupsFromTheMenuRedrawsFromSilver)
     // The operator opens the menu with Alt+V and picks "Vessels &5 to 8" with 5.
     QTest::keyClick(&window, Qt::Key_V, Qt::AltModifier);
     auto* menu = window.findChild<QMenu*>(QStringLiteral("VesselSelection1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return menu->isVisible(); }));
     QTest::keyClick(menu, Qt::Key_5);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("VESSELS 5 to 8"));
     EXPECT_EQ(name(window, "laSilo1Name"), QStringLiteral("Ash"));
@@ -183,11 +185,9 @@ TEST_F(ViewVessels, MainWindowOpensItFromTheProductsMenu)
     QAction* entry = main.action(QStringLiteral("VesselVisualization1"));
     ASSERT_TRUE(entry->isEnabled());
     QString title;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        title = modal->windowTitle();
-        modal->close();
+    const auto vesselWindow = kvtest::WhenModal<QDialog>([&](QDialog& modal) {
+        title = modal.windowTitle();
+        modal.close();
     });
     entry->trigger();
     EXPECT_EQ(title, QStringLiteral("VESSELS 1 to 4"));

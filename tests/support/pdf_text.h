@@ -28,4 +28,7 @@ struct PdfWords
 // Runs pdftotext -bbox on the file; an empty result and a test failure when it cannot.
 PdfWords ReadPdfWords(const QString& path);
 
+// The file's text as pdftotext -layout lays it out in lines; a test failure when it cannot.
+QString PdfLayoutText(const QString& path);
+
 } // namespace kvtest

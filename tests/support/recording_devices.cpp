@@ -1,4 +1,4 @@
-#include "recording_devices.h"
+#include "support/recording_devices.h"
 
 #include "support/scripted_platform.h"
 

@@ -1,4 +1,4 @@
-#include "pdf_words.h"
+#include "support/pdf_text.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,17 +18,35 @@ std::vector<PdfWord> PdfWords::find(const QString& text) const
     return found;
 }
 
-PdfWords ReadPdfWords(const QString& path)
+namespace {
+
+// pdftotext's output with the given option; empty and a test failure when it cannot run.
+QString runPdftotext(const QString& option, const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+    process.start(QStringLiteral("pdftotext"), {option, path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext failed on " << path.toStdString() << ": "
                       << process.readAllStandardError().toStdString();
         return {};
     }
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+QString PdfLayoutText(const QString& path)
+{
+    return runPdftotext(QStringLiteral("-layout"), path);
+}
+
+PdfWords ReadPdfWords(const QString& path)
+{
+    const QString html = runPdftotext(QStringLiteral("-bbox"), path);
+    if (html.isEmpty()) {
+        return {};
+    }
     static const QRegularExpression tag(
         QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" "
                        "yMax=\"([-0-9.]+)\">([^<]*)</word>"));
