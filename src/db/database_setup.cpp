@@ -1,5 +1,6 @@
 #include "database_setup.h"
 
+#include "audit_schema.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "database.h"
@@ -59,6 +60,8 @@ bool SetupDatabases(Database& database, QWidget* owner, const ConnectOptions& op
         inPlace = false;
     }
     if (inPlace) {
+        // A site from before the audit trail gets it on its next start.
+        database.inTransaction([&] { CreateMissingAuditTrail(database); });
         logIndexFailures(CreateMissingIndexes(database));
         return true;
     }
