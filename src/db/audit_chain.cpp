@@ -7,8 +7,8 @@
 #include "quote_identifier.h"
 #include "sql_query.h"
 
-#include <QCryptographicHash>
 #include <array>
+#include <openssl/evp.h>
 
 namespace kv {
 
@@ -42,6 +42,10 @@ QString chainSelect()
 void unescape(QByteArrayView field, QByteArray& out)
 {
     out.clear();
+    if (!field.contains('\\')) {
+        out.append(field.data(), field.size());
+        return;
+    }
     for (qsizetype i = 0; i < field.size(); ++i) {
         const char c = field[i];
         if (c != '\\' || i + 1 >= field.size()) {
@@ -84,6 +88,25 @@ void unescape(QByteArrayView field, QByteArray& out)
     }
 }
 
+QByteArray sha256(QByteArrayView first, QByteArrayView second)
+{
+    // The hardware's SHA instructions through OpenSSL: a million events are
+    // hashed in a few seconds.
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    unsigned char digest[32];
+    unsigned int length = 0;
+    const bool done =
+        context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
+        EVP_DigestUpdate(context, first.data(), static_cast<size_t>(first.size())) == 1 &&
+        EVP_DigestUpdate(context, second.data(), static_cast<size_t>(second.size())) == 1 &&
+        EVP_DigestFinal_ex(context, digest, &length) == 1;
+    EVP_MD_CTX_free(context);
+    if (!done) {
+        throw DbError(QStringLiteral("SHA-256 is not available"));
+    }
+    return QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length));
+}
+
 } // namespace
 
 QByteArray AuditCanonicalBytes(const AuditEventFields& event)
@@ -102,17 +125,13 @@ QByteArray AuditCanonicalBytes(const AuditEventFields& event)
 
 QByteArray AuditEventHash(const QByteArray& previousHashHex, const AuditEventFields& event)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArray::fromHex(previousHashHex));
-    hash.addData(AuditCanonicalBytes(event));
-    return hash.result().toHex();
+    return sha256(QByteArray::fromHex(previousHashHex), AuditCanonicalBytes(event)).toHex();
 }
 
 AuditVerification VerifyAuditChain(Database& database, const std::optional<QByteArray>& head)
 {
     AuditVerification result;
     PgCopy copy(database);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray previousRaw;
     QByteArray canonical;
     QByteArray field;
@@ -156,10 +175,7 @@ AuditVerification VerifyAuditChain(Database& database, const std::optional<QByte
             return fail(number,
                         QStringLiteral("event %1 does not follow the event before it").arg(number));
         }
-        hash.reset();
-        hash.addData(previousRaw);
-        hash.addData(canonical);
-        previousRaw = hash.result();
+        previousRaw = sha256(previousRaw, canonical);
         unescape(columns[FieldCount + 1], field);
         if (field != previousRaw.toHex()) {
             return fail(number,
