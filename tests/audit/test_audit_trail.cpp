@@ -3,6 +3,11 @@
 #include "db/audit_schema.h"
 #include "db/audit_session.h"
 #include "db/db_error.h"
+#include "db/table_backup.h"
+#include "db/table_restore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace kv;
 
@@ -269,6 +274,58 @@ TEST_F(AuditTrail, EventsCannotBeChangedOrRemoved)
     EXPECT_EQ(lastEventNumber(), count);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM \"AuditEvents\"")),
               QStringList{QString::number(count)});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AuditTrail, ABackupIsOneEventAndARestoreOneEventInPlaceOfItsRows)
+{
+    QTemporaryDir folder;
+    const qint64 start = lastEventNumber();
+    const BackupReport backup = BackupTablesToFolder(db(), folder.path());
+    ASSERT_FALSE(backup.failed());
+    // The audit trail stays out of the files: it is never restored.
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("AuditEvents.bak"))));
+    std::vector<kvtest::StoredEvent> added = events(start);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, AuditKind::BackupWritten);
+    EXPECT_EQ(added[0].after.value(QStringLiteral("folder")).toString(), folder.path());
+    EXPECT_TRUE(added[0].after.value(QStringLiteral("written")).toString().contains("Tickets"));
+
+    db().inTransaction([&] {
+        db().execute(QStringLiteral("INSERT INTO \"Tickets\" (\"TICKETNO\") VALUES ('000009')"));
+    });
+    const qint64 beforeRestore = lastEventNumber();
+    const RestoreReport restored =
+        RestoreTableFromFile(db(), folder.filePath(QStringLiteral("Tickets.bak")));
+    EXPECT_EQ(restored.rows, 1);
+    added = events(beforeRestore);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, AuditKind::TableRestored);
+    EXPECT_EQ(added[0].table, QStringLiteral("Tickets"));
+    EXPECT_EQ(added[0].after.value(QStringLiteral("rows")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(column(QStringLiteral("SELECT \"TICKETNO\" FROM \"Tickets\"")),
+              QStringList{QStringLiteral("000007")});
+
+    // A restore of the audit trail itself is refused and changes nothing.
+    const QString file = folder.filePath(QStringLiteral("AuditEvents.bak"));
+    QFile::copy(folder.filePath(QStringLiteral("Trucks.bak")), file);
+    const qint64 count = lastEventNumber();
+    EXPECT_ANY_THROW(RestoreTableFromFile(db(), file));
+    EXPECT_EQ(lastEventNumber(), count);
+}
+
+// Marking a transaction as a restore does not hide changes without the restore's event.
+TEST_F(AuditTrail, ARowChangeCannotPassForARestore)
+{
+    const qint64 start = lastEventNumber();
+    psql(QStringLiteral("BEGIN; SELECT set_config('kelvamoran.restored', '1', true); DELETE FROM "
+                        "\"Tickets\"; COMMIT"));
+    const std::vector<kvtest::StoredEvent> added = events(start);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, AuditKind::DeletedOutside);
 }
 
 } // namespace
