@@ -26,8 +26,12 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest);
 extern const QString TicketNumberRangeLow;
 extern const QString TicketNumberRangeHigh;
 
-// The next ticket number from the stored tickets through the index on
-// TICKETNO; nothing when the six-digit range is used up.
+// The numbers of deleted (cancelled) tickets, as a SELECT of one column
+// to be narrowed with "AND ...": they are never handed out again.
+QString RetiredTicketNumbers();
+
+// The next ticket number after the highest stored or cancelled one, through
+// their indexes; nothing when the six-digit range is used up.
 std::optional<QString> NextTicketNumber(SqlQuery& query);
 
 } // namespace kv
