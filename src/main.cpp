@@ -2,6 +2,7 @@
 // windows that live for the whole run, then the message loop.
 #include "access/set_password_command.h"
 #include "app/application.h"
+#include "app/audit_command.h"
 #include "app/backup_command.h"
 #include "app/command_line_session.h"
 #include "app/console_presenter.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     case kv::StartMode::Report:
         // Reports for scheduled jobs: no splash, no main window.
         return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
+    case kv::StartMode::Audit:
+        return kv::RunAuditCommand(argc, argv);
     case kv::StartMode::BackupOrRestore:
         // --backup FOLDER / --restore FILE run without any window and end here.
         return kv::RunBackupCommand(argc, argv).value_or(kv::ExitBadArguments);
