@@ -1,3 +1,7 @@
+#include "access/password_entry.h"
+#include "access/password_hash.h"
+#include "access/password_log.h"
+#include "access/password_store.h"
 #include "audit_fixture.h"
 #include "db/audit_recorder.h"
 #include "db/audit_schema.h"
@@ -5,6 +9,7 @@
 #include "db/db_error.h"
 #include "db/table_backup.h"
 #include "db/table_restore.h"
+#include "support/settings_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -326,6 +331,36 @@ TEST_F(AuditTrail, ARowChangeCannotPassForARestore)
     const std::vector<kvtest::StoredEvent> added = events(start);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].kind, AuditKind::DeletedOutside);
+}
+
+} // namespace
+
+namespace {
+
+// A new password is recorded as set, with its kind only.
+TEST_F(AuditTrail, ASupervisorPasswordSetIsRecordedWithoutThePassword)
+{
+    kvtest::SettingsFile settings;
+    ASSERT_TRUE(StorePassword(QStringLiteral("Supervisor"), NoPassword));
+    PasswordLog log(db());
+    const qint64 start = lastEventNumber();
+    const PasswordEntry::Answer answer =
+        PasswordEntry(QStringLiteral("Set"), QStringLiteral("Supervisor"), &log)
+            .confirm(QString(), QStringLiteral("Q7wert"), QStringLiteral("Q7wert"));
+    EXPECT_TRUE(answer.close) << answer.message.toStdString();
+    const std::vector<kvtest::StoredEvent> added = events(start);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].kind, AuditKind::SupervisorPasswordSet);
+    EXPECT_EQ(added[0].after.value(QStringLiteral("kind")).toString(),
+              QStringLiteral("Supervisor"));
+    const QString stored = StoredPassword(QStringLiteral("Supervisor")).value_or(QString());
+    ASSERT_FALSE(stored.isEmpty());
+    const QStringList everything = column(QStringLiteral(
+        "SELECT concat_ws(' ', \"BEFORE\", \"AFTER\", \"REASON\", \"KIND\") FROM \"AuditEvents\""));
+    for (const QString& event : everything) {
+        EXPECT_FALSE(event.contains(QLatin1String("Q7wert")));
+        EXPECT_FALSE(event.contains(stored));
+    }
 }
 
 } // namespace
