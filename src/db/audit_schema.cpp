@@ -42,7 +42,7 @@ QStringList AuditTableStatements(const QString& schema)
     const QString table = QuoteIdentifier(AuditTable);
     // Functions that write the table run as its owner, so a workstation role
     // may add events through them but never write the table itself.
-    const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = %1, pg_catalog, "
+    const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, %1, "
                                            "pg_temp")
                                 .arg(QuoteIdentifier(schema));
     QStringList statements;
@@ -61,6 +61,19 @@ QStringList AuditTableStatements(const QString& schema)
                                  "(\"NUMBER\") WHERE \"TABLENAME\" = 'Tickets' AND \"AFTER\" = ''")
                       .arg(table);
     statements << QStringLiteral("CREATE INDEX \"AuditEvents_AT_idx\" ON %1 (\"AT\")").arg(table);
+    // Ticket numbering reads the deleted numbers through these, so a role
+    // that may not read the events still numbers tickets.
+    statements << QStringLiteral("CREATE FUNCTION \"kv_ticket_number_retired\"(number text) "
+                                 "RETURNS boolean LANGUAGE sql STABLE %1 AS $f$ SELECT EXISTS "
+                                 "(SELECT 1 FROM %2 WHERE \"TABLENAME\" = 'Tickets' AND \"AFTER\" "
+                                 "= '' AND \"NUMBER\" = number) $f$")
+                      .arg(definer, table);
+    statements << QStringLiteral("CREATE FUNCTION \"kv_highest_retired_ticket\"(low text, high "
+                                 "text) RETURNS text LANGUAGE sql STABLE %1 AS $f$ SELECT "
+                                 "\"NUMBER\" FROM %2 WHERE \"TABLENAME\" = 'Tickets' AND "
+                                 "\"AFTER\" = '' AND \"NUMBER\" >= low AND \"NUMBER\" <= high "
+                                 "ORDER BY \"NUMBER\" DESC LIMIT 1 $f$")
+                      .arg(definer, table);
     statements << QStringLiteral(
         "CREATE FUNCTION \"kv_audit_field\"(t text) RETURNS text LANGUAGE sql IMMUTABLE AS "
         "$f$ SELECT octet_length(convert_to(coalesce(t, ''), 'UTF8'))::text || ':' || "
@@ -244,6 +257,7 @@ bool CreateMissingAuditTrail(Database& database)
                     .arg(QuoteIdentifier(AuditTable), QuoteIdentifier(TableOwnerRole)));
             for (const char* function :
                  {"kv_audit_field(text)", "kv_audit_append(text, text, text, text, text, text)",
+                  "kv_ticket_number_retired(text)", "kv_highest_retired_ticket(text, text)",
                   "kv_audit_row()", "kv_audit_truncate()", "kv_audit_refuse()"}) {
                 const QString name = QLatin1String(function);
                 const int open = name.indexOf(QLatin1Char('('));

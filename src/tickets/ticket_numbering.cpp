@@ -1,7 +1,6 @@
 #include "ticket_numbering.h"
 
 #include "core/text_helpers.h"
-#include "db/audit_schema.h"
 #include "db/quote_identifier.h"
 #include "db/sql_query.h"
 
@@ -33,25 +32,24 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest)
     return next;
 }
 
-QString RetiredTicketNumbers()
+QString HighestRetiredTicketNumber()
 {
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'Tickets' AND %4 = ''")
-        .arg(QuoteIdentifier(QStringLiteral("NUMBER")), QuoteIdentifier(AuditTable),
-             QuoteIdentifier(QStringLiteral("TABLENAME")),
-             QuoteIdentifier(QStringLiteral("AFTER")));
+    return QuoteIdentifier(QStringLiteral("kv_highest_retired_ticket")) + QStringLiteral("(?, ?)");
+}
+
+QString TicketNumberRetired()
+{
+    return QuoteIdentifier(QStringLiteral("kv_ticket_number_retired")) + QStringLiteral("(?)");
 }
 
 std::optional<QString> NextTicketNumber(SqlQuery& query)
 {
     const QString ticketNo = QuoteIdentifier(QStringLiteral("TICKETNO"));
-    const QString number = QuoteIdentifier(QStringLiteral("NUMBER"));
-    // Each side reads its highest through its own index.
     query.setSql(
         QStringLiteral("SELECT max(n) AS n FROM ((SELECT %1 AS n FROM %2 WHERE %1 >= ? AND "
-                       "%1 <= ? ORDER BY %1 DESC LIMIT 1) UNION ALL (%3 AND %4 >= ? AND "
-                       "%4 <= ? ORDER BY %4 DESC LIMIT 1)) AS highest")
-            .arg(ticketNo, QuoteIdentifier(QStringLiteral("Tickets")), RetiredTicketNumbers(),
-                 number),
+                       "%1 <= ? ORDER BY %1 DESC LIMIT 1) UNION ALL SELECT %3) AS highest")
+            .arg(ticketNo, QuoteIdentifier(QStringLiteral("Tickets")),
+                 HighestRetiredTicketNumber()),
         {TicketNumberRangeLow, TicketNumberRangeHigh, TicketNumberRangeLow, TicketNumberRangeHigh});
     query.open();
     const QString highest = query.isEmpty() ? QString() : query.text(QStringLiteral("n"));

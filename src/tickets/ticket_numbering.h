@@ -26,9 +26,11 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest);
 extern const QString TicketNumberRangeLow;
 extern const QString TicketNumberRangeHigh;
 
-// The numbers of deleted (cancelled) tickets, as a SELECT of one column
-// to be narrowed with "AND ...": they are never handed out again.
-QString RetiredTicketNumbers();
+// Numbers of deleted (cancelled) tickets are never handed out again. SQL
+// of the highest such number between two bound values, and of whether one
+// bound number is such a number.
+QString HighestRetiredTicketNumber();
+QString TicketNumberRetired();
 
 // The next ticket number after the highest stored or cancelled one, through
 // their indexes; nothing when the six-digit range is used up.

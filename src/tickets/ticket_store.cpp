@@ -132,11 +132,10 @@ std::optional<QString> TicketStore::nextTicketNo()
 
 bool TicketStore::numberInUse(const QString& ticketNo)
 {
-    QSqlQuery& query = run(
-        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? UNION ALL SELECT 1 FROM (%3 AND %4 = ?) AS "
-                       "retired LIMIT 1")
-            .arg(QuoteIdentifier(Tickets), q("TICKETNO"), RetiredTicketNumbers(), q("NUMBER")),
-        {ticketNo, ticketNo});
+    QSqlQuery& query =
+        run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? UNION ALL SELECT 1 WHERE %3 LIMIT 1")
+                .arg(QuoteIdentifier(Tickets), q("TICKETNO"), TicketNumberRetired()),
+            {ticketNo, ticketNo});
     const bool used = query.next();
     query.finish();
     return used;
@@ -261,10 +260,9 @@ TicketStore::Insertion TicketStore::insertIfNumberFree(const TicketForm& form, b
     const QString ticketNo = q("TICKETNO");
     QString statement =
         QStringLiteral("WITH added AS (INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 "
-                       "FROM %1 WHERE %4 = ?) AND NOT EXISTS (%5 AND %6 = ?) RETURNING %4)")
+                       "FROM %1 WHERE %4 = ?) AND NOT %5 RETURNING %4)")
             .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
-                 placeholders.join(QStringLiteral(", ")), ticketNo, RetiredTicketNumbers(),
-                 q("NUMBER"));
+                 placeholders.join(QStringLiteral(", ")), ticketNo, TicketNumberRetired());
     // The stock moves in the same statement, and only when the row went in.
     if (moveStockToo) {
         statement +=
@@ -279,9 +277,9 @@ TicketStore::Insertion TicketStore::insertIfNumberFree(const TicketForm& form, b
     statement +=
         QStringLiteral(" SELECT (SELECT count(*) FROM added), (SELECT max(n) FROM ((SELECT %1 AS n "
                        "FROM %2 WHERE %1 >= ? AND %1 <= ? ORDER BY %1 DESC LIMIT 1) UNION ALL "
-                       "(SELECT %1 FROM added WHERE %1 >= ? AND %1 <= ?) UNION ALL (%3 AND %4 >= ? "
-                       "AND %4 <= ? ORDER BY %4 DESC LIMIT 1)) AS highest)")
-            .arg(ticketNo, QuoteIdentifier(Tickets), RetiredTicketNumbers(), q("NUMBER"));
+                       "(SELECT %1 FROM added WHERE %1 >= ? AND %1 <= ?) UNION ALL SELECT %3) AS "
+                       "highest)")
+            .arg(ticketNo, QuoteIdentifier(Tickets), HighestRetiredTicketNumber());
     values << TicketNumberRangeLow << TicketNumberRangeHigh << TicketNumberRangeLow
            << TicketNumberRangeHigh << TicketNumberRangeLow << TicketNumberRangeHigh;
     QSqlQuery& query = run(statement, values);

@@ -111,9 +111,11 @@ TEST_F(AuditChain, EachKindOfTamperingIsFoundAtItsFirstEvent)
     for (const TamperCase& tampering : cases) {
         SCOPED_TRACE(tampering.name);
         db().execute(QStringLiteral("DROP TABLE IF EXISTS \"AuditEvents\" CASCADE"));
-        db().execute(QStringLiteral("DROP FUNCTION IF EXISTS \"kv_audit_append\", "
-                                    "\"kv_audit_row\", \"kv_audit_truncate\", "
-                                    "\"kv_audit_refuse\", \"kv_audit_field\" CASCADE"));
+        db().execute(
+            QStringLiteral("DROP FUNCTION IF EXISTS \"kv_audit_append\", "
+                           "\"kv_audit_row\", \"kv_audit_truncate\", "
+                           "\"kv_audit_refuse\", \"kv_audit_field\", \"kv_ticket_number_retired\", "
+                           "\"kv_highest_retired_ticket\" CASCADE"));
         db().inTransaction([&] { CreateMissingAuditTrail(db()); });
         appendEvents(100);
         const QByteArray head = AuditChainHead(db());

@@ -3,9 +3,11 @@
 #include "audit_fixture.h"
 #include "db/audit_chain.h"
 #include "db/audit_schema.h"
+#include "db/db_error.h"
 #include "tickets/ticket_fixture.h"
 #include "tickets/ticket_store.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 using namespace kv;
@@ -161,6 +163,52 @@ TEST_F(AuditTickets, CompletionCancelAndReprintAreRecordedAndACancelledNumberIsN
     EXPECT_EQ(save(typed).nextTicketNo, QStringLiteral("000004"));
 
     EXPECT_TRUE(VerifyAuditChain(db()).intact);
+}
+
+} // namespace
+
+namespace {
+
+// A workstation's role that may change the site's tables but owns nothing:
+// it numbers, saves and cancels tickets, and may add events but never change them.
+TEST_F(AuditTickets, AWorkstationRoleAddsEventsButCannotChangeThem)
+{
+    const QString role = QStringLiteral("kvdesk_%1").arg(QCoreApplication::applicationPid());
+    admin().execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    admin().execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Desk4free'").arg(role));
+    db().execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
+                                "public TO %1")
+                     .arg(role));
+    db().execute(QStringLiteral("REVOKE ALL ON \"AuditEvents\" FROM %1").arg(role));
+    db().execute(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role));
+    {
+        ConnectionParameters parameters = server().parameters(databaseName());
+        parameters.userName = role;
+        parameters.password = QStringLiteral("Desk4free");
+        Database desk(QStringLiteral("desk"));
+        desk.open(parameters);
+        TicketStore store(desk);
+        TicketForm form = kvtest::SampleForm();
+        EXPECT_EQ(store.save(form, false, [](const TicketPrintout&) {}).ticketNo,
+                  QStringLiteral("000001"));
+        EXPECT_TRUE(store.cancel(QStringLiteral("000001")));
+        EXPECT_EQ(store.nextTicketNo(), QStringLiteral("000002"));
+        for (const QString& statement :
+             {QStringLiteral("UPDATE \"AuditEvents\" SET \"KIND\" = ''"),
+              QStringLiteral("DELETE FROM \"AuditEvents\""),
+              QStringLiteral("INSERT INTO \"AuditEvents\" (serial, \"AT\") VALUES (99, now())")}) {
+            SCOPED_TRACE(statement.toStdString());
+            EXPECT_THROW(desk.execute(statement), DbError);
+        }
+    }
+    const std::vector<kvtest::StoredEvent> all = events();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2].kind, AuditKind::TicketStored);
+    EXPECT_EQ(all.back().kind, AuditKind::TicketCancelled);
+    EXPECT_EQ(all.back().role, role);
+    EXPECT_TRUE(VerifyAuditChain(db()).intact);
+    db().execute(QStringLiteral("DROP OWNED BY %1").arg(role));
+    admin().execute(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 } // namespace

@@ -311,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "SCHEMA;INSERT INTO \"Clients\" (\"NAME\") VALUES ('Acme');"
                      "DROP TABLE \"AuditEvents\";DROP FUNCTION \"kv_audit_row\", "
                      "\"kv_audit_truncate\", \"kv_audit_append\", \"kv_audit_refuse\", "
-                     "\"kv_audit_field\" CASCADE",
+                     "\"kv_audit_field\", \"kv_ticket_number_retired\", "
+                     "\"kv_highest_retired_ticket\" CASCADE",
                      27, 1}),
     [](const ::testing::TestParamInfo<ExistingCase>& info) {
         return std::string(info.param.name);
