@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-psql
-    libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev
+    libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libpq-dev libsodium-dev libssl-dev
     postgresql postgresql-client
     xvfb xauth poppler-utils fonts-liberation fonts-dejavu-core fonts-freefont-ttf
     python3

@@ -2,6 +2,7 @@
 // windows that live for the whole run, then the message loop.
 #include "access/set_password_command.h"
 #include "app/application.h"
+#include "app/audit_command.h"
 #include "app/backup_command.h"
 #include "app/command_line_session.h"
 #include "app/console_platform.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
         const kv::InstalledPlatform installed(console);
         return kv::RunReportCommand(argc, argv, kv::OpenCommandLineSession);
     }
+    case kv::StartMode::Audit:
+        return kv::RunAuditCommand(argc, argv);
     case kv::StartMode::BackupOrRestore: {
         // --backup FOLDER / --restore FILE run without any window and end here.
         kv::ConsolePlatform console;

@@ -1,8 +1,10 @@
 #include "site_generator.h"
 
 #include "bench_server.h"
+#include "db/audit_schema.h"
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "db/sql_query.h"
 
@@ -76,6 +78,14 @@ void FillSite(kv::Database& db, const SiteSize& size)
     const QString trucks = QString::number(size.trucks);
     const QString tickets = QString::number(size.tickets);
     const QString firstDay = TicketDate(1, size.tickets);
+    // The generated history stands for records kept before the audit trail began.
+    const auto auditTriggers = [&db](const char* state) {
+        for (const QString& table : kv::AuditedTables()) {
+            db.execute(QStringLiteral("ALTER TABLE %1 %2 TRIGGER \"kv_audit\"")
+                           .arg(kv::QuoteIdentifier(table), QLatin1String(state)));
+        }
+    };
+    auditTriggers("DISABLE");
 
     db.execute(
         QStringLiteral("INSERT INTO \"Clients\" "
@@ -128,6 +138,7 @@ void FillSite(kv::Database& db, const SiteSize& size)
             .arg(tickets,
                  QDate::fromString(firstDay, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate),
                  products, trucks));
+    auditTriggers("ENABLE");
     db.execute(QStringLiteral("ANALYZE"));
 }
 

@@ -1,6 +1,8 @@
 #include "password_log.h"
 
 #include "core/timing.h"
+#include "db/audit_recorder.h"
+#include "db/audit_schema.h"
 #include "db/database.h"
 #include "db/quote_identifier.h"
 #include "db/sql_query.h"
@@ -28,8 +30,26 @@ void PasswordLog::write(const QString& notes, const QString& kind)
         QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
             .arg(QuoteIdentifier(QStringLiteral("PasswordLog")), column("DATE"), column("TIME"),
                  column("NOTES"), column("TYPE"));
-    m_database.execute(statement, {now.toString(QStringLiteral("yyyyMMdd")),
-                                   now.toString(QStringLiteral("HH:mm:ss")), notes, kind});
+    const QVariantList values{now.toString(QStringLiteral("yyyyMMdd")),
+                              now.toString(QStringLiteral("HH:mm:ss")), notes, kind};
+    if (notes != QLatin1String("SET SUCESSFUL")) {
+        m_database.execute(statement, values);
+        return;
+    }
+    // A new password is an audit event, committed with its log row; which
+    // password it was, never what it is.
+    AuditRecorder recorder(m_database);
+    m_database.inTransaction([&] {
+        m_database.execute(statement, values);
+        recorder.record({kind == QLatin1String("Supervisor")
+                             ? AuditKind::SupervisorPasswordSet
+                             : QStringLiteral("%1 password set").arg(kind.toLower()),
+                         {},
+                         QStringLiteral("PasswordLog"),
+                         {},
+                         AuditJson({{QStringLiteral("kind"), kind}}),
+                         {}});
+    });
 }
 
 int PasswordLog::refusalsSinceAccepted(const QString& kind)

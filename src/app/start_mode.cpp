@@ -1,6 +1,7 @@
 #include "start_mode.h"
 
 #include "access/set_password_command.h"
+#include "audit_command.h"
 #include "core/version.h"
 
 #include <array>
@@ -147,6 +148,11 @@ StartChoice ChooseStartMode(const QStringList& arguments)
             return {StartMode::Report, {}};
         }
     }
+    if (given.contains(QLatin1String("--verify-audit")) ||
+        given.contains(QLatin1String("--audit-head"))) {
+        const QString problem = AuditArgumentsProblem(arguments);
+        return {problem.isEmpty() ? StartMode::Audit : StartMode::Refused, problem};
+    }
     if (given.contains(QLatin1String("--backup")) || given.contains(QLatin1String("--restore"))) {
         const QString problem = problemOfBackup(arguments);
         return {problem.isEmpty() ? StartMode::BackupOrRestore : StartMode::Refused, problem};
@@ -171,6 +177,8 @@ QString UsageText()
         "  kelvamoran --backup FOLDER [IP<address>]\n"
         "  kelvamoran --restore FILE [IP<address>]\n"
         "  kelvamoran --set-supervisor-password\n"
+        "  kelvamoran --verify-audit [--head HASH] [IP<address>]\n"
+        "  kelvamoran --audit-head [IP<address>]\n"
         "  kelvamoran --help | --version\n"
         "\n"
         "Weighbridge and Waste Management. Without a mode the program opens its windows.\n"
@@ -178,7 +186,7 @@ QString UsageText()
         "Arguments of the normal start:\n"
         "  TEST           as the first argument: wait 5 seconds with the splash window shown\n"
         "  IP<address>    use the database server at <address> for this run only\n"
-        "                 (also taken by --report, --backup and --restore)\n"
+        "                 (also taken by --report, --backup, --restore and the audit modes)\n"
         "  The window system's options (-platform NAME, -style NAME, -geometry WxH+X+Y, ...)\n"
         "  are taken as well.\n"
         "\n"
@@ -193,6 +201,12 @@ QString UsageText()
         "  --restore FILE restore one table from FILE, in one transaction\n"
         "  --set-supervisor-password\n"
         "                 ask twice for the supervisor password (empty for none) and store it\n"
+        "  --verify-audit recompute the hash of every audit event and print \"N events, chain\n"
+        "                 intact, last hash H\", or name the first event that does not hold;\n"
+        "                 --head HASH also checks that HASH (printed by --audit-head\n"
+        "                 earlier) is still in the chain\n"
+        "  --audit-head   print the hash of the last audit event, to keep outside the\n"
+        "                 database\n"
         "  --help         show this text\n"
         "  --version      show the version\n"
         "\n"
@@ -216,6 +230,9 @@ QString UsageText()
         "                (each change is listed on standard error)\n"
         "  --set-supervisor-password\n"
         "                0 stored; 1 nothing changed\n"
+        "  --verify-audit, --audit-head\n"
+        "                0 intact (or the hash printed); 1 the chain does not hold, the\n"
+        "                given hash is not in it, or the database could not be read\n"
         "  any mode      2 an unknown option or an argument no mode takes\n");
 }
 

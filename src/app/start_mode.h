@@ -15,6 +15,7 @@ enum class StartMode
     Report,                // --report ...
     BackupOrRestore,       // --backup FOLDER / --restore FILE
     SetSupervisorPassword, // --set-supervisor-password
+    Audit,                 // --verify-audit [--head H] / --audit-head
     Refused,               // an argument no mode takes: the usage, status 2
 };
 

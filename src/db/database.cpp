@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "audit_session.h"
 #include "config/settings.h"
 #include "db_error.h"
 #include "live_connection.h"
@@ -73,6 +74,7 @@ void Database::open(const ConnectionParameters& parameters)
             db.setPassword(QString());
             throw DbError::fromSqlError(error);
         }
+        StartAuditSession(db);
     }
     LiveConnection::setOpen(m_connectionName, true);
 }

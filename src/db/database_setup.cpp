@@ -1,5 +1,6 @@
 #include "database_setup.h"
 
+#include "audit_schema.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "database.h"
@@ -63,6 +64,8 @@ bool SetupDatabases(Database& database, const ConnectOptions& options)
         inPlace = false;
     }
     if (inPlace) {
+        // A site from before the audit trail gets it on its next start.
+        database.inTransaction([&] { CreateMissingAuditTrail(database); });
         logIndexFailures(CreateMissingIndexes(database));
         return true;
     }

@@ -1,5 +1,6 @@
 #include "live_connection.h"
 
+#include "audit_session.h"
 #include "connection_lost_error.h"
 #include "db_error.h"
 #include "prepared_statements.h"
@@ -139,6 +140,7 @@ QSqlDatabase LiveConnection::ready(const QString& connectionName)
     if (!db.open()) {
         throw ConnectionLostError::toServerOf(db);
     }
+    StartAuditSession(db);
     ++state.reopened;
     state.sinceUse.start();
     return db;

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "audit_schema.h"
 #include "core/text_helpers.h"
 #include "database.h"
 #include "db_error.h"
@@ -271,6 +272,9 @@ SchemaChanges CreateMissingSchema(Database& database)
         for (const IndexDefinition& index : missingIndexes(database, changes.tablesCreated)) {
             database.execute(CreateIndexStatement(index));
             changes.indexesCreated.append(index.name);
+        }
+        if (CreateMissingAuditTrail(database) && !tables.contains(AuditTable)) {
+            changes.tablesCreated.append(AuditTable);
         }
     });
     // Tables that were already there get theirs the careful way.

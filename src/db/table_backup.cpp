@@ -1,5 +1,7 @@
 #include "table_backup.h"
 
+#include "audit_recorder.h"
+#include "audit_schema.h"
 #include "backup_header.h"
 #include "backup_row_encoder.h"
 #include "core/atomic_file.h"
@@ -192,13 +194,17 @@ bool BackupReport::failed() const
                                     [](const TableBackupOutcome& t) { return !t.error.isEmpty(); });
 }
 
-BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator,
-                                  const ProgressCallback& progress)
+namespace {
+
+BackupReport writeBackup(Database& database, const QString& folder, char separator,
+                         const ProgressCallback& progress)
 {
     BackupReport report;
     Snapshot snapshot(database);
     const QString schema = SiteSchema(database);
-    const QStringList tables = ExistingTables(database);
+    QStringList tables = ExistingTables(database);
+    // The audit trail is kept by its chain, never replaced from a file.
+    tables.removeAll(AuditTable);
     const QDir directory(folder);
     removeLeftOvers(directory, tables);
     TransferProgress state;
@@ -244,6 +250,33 @@ BackupReport BackupTablesToFolder(Database& database, const QString& folder, cha
         if (!file.moveIn()) {
             outcome.error = file.errorString();
         }
+    }
+    return report;
+}
+
+} // namespace
+
+BackupReport BackupTablesToFolder(Database& database, const QString& folder, char separator,
+                                  const ProgressCallback& progress)
+{
+    const BackupReport report = writeBackup(database, folder, separator, progress);
+    if (!report.cancelled) {
+        QStringList written;
+        QStringList failed;
+        for (const TableBackupOutcome& table : report.tables) {
+            (table.error.isEmpty() ? written : failed).append(table.table);
+        }
+        AuditRecorder recorder(database);
+        database.inTransaction([&] {
+            recorder.record({AuditKind::BackupWritten,
+                             {},
+                             {},
+                             {},
+                             AuditJson({{QStringLiteral("folder"), folder},
+                                        {QStringLiteral("written"), written.join(QLatin1Char(','))},
+                                        {QStringLiteral("failed"), failed.join(QLatin1Char(','))}}),
+                             {}});
+        });
     }
     return report;
 }

@@ -1,5 +1,7 @@
 #include "table_restore.h"
 
+#include "audit_recorder.h"
+#include "audit_schema.h"
 #include "backup_header.h"
 #include "backup_line_reader.h"
 #include "backup_row_decoder.h"
@@ -317,6 +319,15 @@ RestoreReport RestoreTableFromFile(Database& database, const QString& path,
                                 .arg(ElideQuotedValues(error.message())));
             }
         }
+        // One event for the whole table, committed with it.
+        AuditRecorder(database).record(
+            {AuditKind::TableRestored,
+             {},
+             report.table,
+             {},
+             AuditJson({{QStringLiteral("file"), path},
+                        {QStringLiteral("rows"), QString::number(report.rows)}}),
+             {}});
     });
     return report;
 }

@@ -10,6 +10,9 @@
 #include "db/sql_query.h"
 #include "reports/platform.h"
 #include "scale/scale_models.h"
+#include "config/settings.h"
+#include "config/settings_change_log.h"
+#include "settings_audit.h"
 #include "settings_saver.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
@@ -667,12 +670,14 @@ SettingsEdits TfmSettings::currentEdits() const
 void TfmSettings::btDoneClick()
 {
     SettingsEdits edits = currentEdits();
-    const std::unique_ptr<SettingsStore> store = OpenSettingsStore();
-    const SaveOutcome outcome = SaveSettingsEdits(edits, *store, Settings);
+    const std::unique_ptr<SettingsStore> file = OpenSettingsStore();
+    SettingsChangeLog store(*file);
+    const SaveOutcome outcome = SaveSettingsEdits(edits, store, Settings);
     m_ebFontSize->setText(edits.RecieptFontSize);
     m_ebReceiptHorizontalScale->setText(edits.ReceiptHorizontalScale);
     m_ebReceiptVerticalScale->setText(edits.ReceiptVerticalScale);
     if (outcome.status == SaveOutcome::Status::Saved) {
+        RecordSettingsSaved(m_database, store.changes());
         accept();
         return;
     }

@@ -33,6 +33,12 @@ struct TicketForm
     bool contentsOnly = false;
     bool driverCodeEntered = false;
     int scaleNumber = 1;
+
+    // For the audit trail: weights typed by hand with the live weight beside
+    // them, and a price typed over the computed one.
+    bool manualWeighing = false;
+    QString liveWeight;
+    bool priceOverridden = false;
 };
 
 } // namespace kv

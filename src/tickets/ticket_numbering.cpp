@@ -1,7 +1,8 @@
 #include "ticket_numbering.h"
 
 #include "core/text_helpers.h"
-#include "db/query_builders.h"
+#include "db/quote_identifier.h"
+#include "db/sql_query.h"
 
 namespace kv {
 
@@ -31,11 +32,29 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest)
     return next;
 }
 
+QString HighestRetiredTicketNumber()
+{
+    return QuoteIdentifier(QStringLiteral("kv_highest_retired_ticket")) + QStringLiteral("(?, ?)");
+}
+
+QString TicketNumberRetired()
+{
+    return QuoteIdentifier(QStringLiteral("kv_ticket_number_retired")) + QStringLiteral("(?)");
+}
+
 std::optional<QString> NextTicketNumber(SqlQuery& query)
 {
-    return NextTicketNumberAfter(HighestInRange(query, QStringLiteral("Tickets"),
-                                                QStringLiteral("TICKETNO"), TicketNumberRangeLow,
-                                                TicketNumberRangeHigh));
+    const QString ticketNo = QuoteIdentifier(QStringLiteral("TICKETNO"));
+    query.setSql(
+        QStringLiteral("SELECT max(n) AS n FROM ((SELECT %1 AS n FROM %2 WHERE %1 >= ? AND "
+                       "%1 <= ? ORDER BY %1 DESC LIMIT 1) UNION ALL SELECT %3) AS highest")
+            .arg(ticketNo, QuoteIdentifier(QStringLiteral("Tickets")),
+                 HighestRetiredTicketNumber()),
+        {TicketNumberRangeLow, TicketNumberRangeHigh, TicketNumberRangeLow, TicketNumberRangeHigh});
+    query.open();
+    const QString highest = query.isEmpty() ? QString() : query.text(QStringLiteral("n"));
+    query.close();
+    return NextTicketNumberAfter(highest);
 }
 
 } // namespace kv

@@ -26,8 +26,14 @@ std::optional<QString> NextTicketNumberAfter(const QString& highest);
 extern const QString TicketNumberRangeLow;
 extern const QString TicketNumberRangeHigh;
 
-// The next ticket number from the stored tickets through the index on
-// TICKETNO; nothing when the six-digit range is used up.
+// Numbers of deleted (cancelled) tickets are never handed out again. SQL
+// of the highest such number between two bound values, and of whether one
+// bound number is such a number.
+QString HighestRetiredTicketNumber();
+QString TicketNumberRetired();
+
+// The next ticket number after the highest stored or cancelled one, through
+// their indexes; nothing when the six-digit range is used up.
 std::optional<QString> NextTicketNumber(SqlQuery& query);
 
 } // namespace kv

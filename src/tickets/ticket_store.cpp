@@ -2,6 +2,8 @@
 
 #include "core/fault_point.h"
 #include "core/text_helpers.h"
+#include "db/audit_recorder.h"
+#include "db/audit_schema.h"
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/live_connection.h"
@@ -129,9 +131,10 @@ std::optional<QString> TicketStore::nextTicketNo()
 
 bool TicketStore::numberInUse(const QString& ticketNo)
 {
-    QSqlQuery& query = run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                               .arg(QuoteIdentifier(Tickets), q("TICKETNO")),
-                           {ticketNo});
+    QSqlQuery& query =
+        run(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? UNION ALL SELECT 1 WHERE %3 LIMIT 1")
+                .arg(QuoteIdentifier(Tickets), q("TICKETNO"), TicketNumberRetired()),
+            {ticketNo, ticketNo});
     const bool used = query.next();
     query.finish();
     return used;
@@ -252,12 +255,13 @@ TicketStore::Insertion TicketStore::insertIfNumberFree(const TicketForm& form, b
         values.append(value);
     }
     values.append(form.ticketNo);
+    values.append(form.ticketNo);
     const QString ticketNo = q("TICKETNO");
     QString statement =
         QStringLiteral("WITH added AS (INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 "
-                       "FROM %1 WHERE %4 = ?) RETURNING %4)")
+                       "FROM %1 WHERE %4 = ?) AND NOT %5 RETURNING %4)")
             .arg(QuoteIdentifier(Tickets), names.join(QStringLiteral(", ")),
-                 placeholders.join(QStringLiteral(", ")), ticketNo);
+                 placeholders.join(QStringLiteral(", ")), ticketNo, TicketNumberRetired());
     // The stock moves in the same statement, and only when the row went in.
     if (moveStockToo) {
         statement +=
@@ -272,10 +276,11 @@ TicketStore::Insertion TicketStore::insertIfNumberFree(const TicketForm& form, b
     statement +=
         QStringLiteral(" SELECT (SELECT count(*) FROM added), (SELECT max(n) FROM ((SELECT %1 AS n "
                        "FROM %2 WHERE %1 >= ? AND %1 <= ? ORDER BY %1 DESC LIMIT 1) UNION ALL "
-                       "(SELECT %1 FROM added WHERE %1 >= ? AND %1 <= ?)) AS highest)")
-            .arg(ticketNo, QuoteIdentifier(Tickets));
+                       "(SELECT %1 FROM added WHERE %1 >= ? AND %1 <= ?) UNION ALL SELECT %3) AS "
+                       "highest)")
+            .arg(ticketNo, QuoteIdentifier(Tickets), HighestRetiredTicketNumber());
     values << TicketNumberRangeLow << TicketNumberRangeHigh << TicketNumberRangeLow
-           << TicketNumberRangeHigh;
+           << TicketNumberRangeHigh << TicketNumberRangeLow << TicketNumberRangeHigh;
     QSqlQuery& query = run(statement, values);
     Insertion insertion;
     if (query.next() && query.value(0).toInt() == 1) {
@@ -332,6 +337,8 @@ SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, co
         print(PrintoutOf(form, target.ticketNo));
         FaultPoint("ticket.after-print");
     }
+    // Last, so the audit chain's lock is held only for the commit.
+    recordEvents(form, target.ticketNo);
     FaultPoint("ticket.before-commit");
     if (const std::optional<QString> problem = transaction.commit()) {
         throw TicketNotStored(
@@ -341,6 +348,45 @@ SaveOutcome TicketStore::save(const TicketForm& form, bool stockLevelControl, co
     }
     FaultPoint("ticket.after-commit");
     return {target.ticketNo, target.numberTaken, insertion.nextTicketNo};
+}
+
+void TicketStore::recordEvents(const TicketForm& form, const QString& ticketNo)
+{
+    AuditRecorder recorder(m_database);
+    if (form.manualWeighing) {
+        recorder.record({AuditKind::ManualWeighing,
+                         ticketNo,
+                         Tickets,
+                         {},
+                         AuditJson({{QStringLiteral("gross"), form.gross},
+                                    {QStringLiteral("tare"), form.tare},
+                                    {QStringLiteral("liveWeight"), form.liveWeight}}),
+                         {}});
+    }
+    if (form.priceOverridden) {
+        recorder.record({AuditKind::PriceOverridden,
+                         ticketNo,
+                         Tickets,
+                         {},
+                         AuditJson({{QStringLiteral("price"), form.priceBox},
+                                    {QStringLiteral("pricePerUnit"), form.pricePerUnit}}),
+                         {}});
+    }
+}
+
+void TicketStore::recordReprint(const TicketRow& row)
+{
+    const QString ticketNo = row.value(QStringLiteral("TICKETNO"));
+    AuditRecorder recorder(m_database);
+    m_database.inTransaction([&] {
+        recorder.record({AuditKind::TicketReprinted,
+                         ticketNo,
+                         Tickets,
+                         {},
+                         AuditJson({{QStringLiteral("REGO"), row.value(QStringLiteral("REGO"))},
+                                    {QStringLiteral("NET"), row.value(QStringLiteral("NET"))}}),
+                         {}});
+    });
 }
 
 std::optional<TicketRow> TicketStore::find(const QString& ticketNo)

@@ -61,8 +61,11 @@ public:
 
     // The first row with this number.
     std::optional<TicketRow> find(const QString& ticketNo);
-    // Deletes the first row with this number; false when there is none.
+    // Deletes the first row with this number; false when there is none. The
+    // audit trail keeps the row and the number is never handed out again.
     bool cancel(const QString& ticketNo);
+    // Records in the audit trail that a stored ticket was printed again.
+    void recordReprint(const TicketRow& row);
     // Numbers of the vehicle's open tickets, in stored order.
     QStringList openTickets(const QString& rego);
 
@@ -93,6 +96,8 @@ private:
     // taken, with its stock change when asked, and reads the next number with it.
     Insertion insertIfNumberFree(const TicketForm& form, bool moveStockToo);
     void moveStock(const TicketForm& form);
+    // The save's own audit events: hand-typed weights, an overridden price.
+    void recordEvents(const TicketForm& form, const QString& ticketNo);
 
     void dropStaleStatements();
     // Runs a statement of the save, prepared on first use; throws DbError.

@@ -777,6 +777,9 @@ TicketForm TfmTicket::form() const
     f.contentsOnly = m_contentsOnly;
     f.driverCodeEntered = DriverCodeEntered;
     f.scaleNumber = m_scaleNumber;
+    f.manualWeighing = m_ckManualWeighing->isChecked();
+    f.liveWeight = LatestWeight();
+    f.priceOverridden = m_ckOverridePrice->isChecked();
     return WithModePrices(f, Settings);
 }
 
@@ -944,6 +947,7 @@ void TfmTicket::btReprintTicketClick()
             }
         }
         print(TicketStore::ReprintOf(*row, form()));
+        m_store.recordReprint(*row);
         ClearTicketFields();
         GetNextTicketNo();
     });

@@ -1,6 +1,7 @@
 #include "backup_fixture.h"
 
 #include "core/errors.h"
+#include "db/audit_schema.h"
 #include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "db/table_restore.h"
@@ -53,6 +54,14 @@ void BackupFixture::SetUp()
          QStringLiteral("-0.01"), QStringLiteral("1e-7"), QVariant()});
 }
 
+QStringList BackupFixture::siteTables()
+{
+    // The audit trail is not part of the backup and only grows.
+    QStringList tables = kv::ExistingTables(db());
+    tables.removeAll(kv::AuditTable);
+    return tables;
+}
+
 void BackupFixture::sql(const QString& statement, const QVariantList& values)
 {
     db().execute(statement, values);
@@ -60,7 +69,7 @@ void BackupFixture::sql(const QString& statement, const QVariantList& values)
 
 void BackupFixture::emptyTextNulls()
 {
-    for (const QString& table : kv::ExistingTables(db())) {
+    for (const QString& table : siteTables()) {
         kv::SqlQuery query(db().connectionName(), QStringLiteral("textColumns"));
         query.setSql(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
                                     "table_schema = current_schema() AND table_name = ? AND "
@@ -91,7 +100,7 @@ QStringList BackupFixture::rows(const QString& table)
 QMap<QString, QStringList> BackupFixture::everyTable()
 {
     QMap<QString, QStringList> tables;
-    for (const QString& table : kv::ExistingTables(db())) {
+    for (const QString& table : siteTables()) {
         // Compared as sets of rows: the order of rows with equal keys is the server's choice.
         QStringList tableRows = rows(table);
         tableRows.sort();

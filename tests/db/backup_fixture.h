@@ -18,6 +18,8 @@ protected:
     void SetUp() override;
 
     void sql(const QString& statement, const QVariantList& values = {});
+    // The tables a backup writes: all but the audit trail.
+    QStringList siteTables();
     // The file format writes NULL as empty text, so text columns restore empty.
     void emptyTextNulls();
     // Every row of a table as JSON without its serial key, in key order, so

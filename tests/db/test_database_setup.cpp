@@ -91,7 +91,7 @@ protected:
 std::unique_ptr<kvtest::PrivateCluster> DatabaseSetup::s_cluster;
 QString DatabaseSetup::s_problem;
 
-const QStringList AllTables{"Clients",     "Hotkeys",  "Items",   "Itemtransactions",
+const QStringList AllTables{"AuditEvents", "Clients",  "Hotkeys", "Items", "Itemtransactions",
                             "PasswordLog", "Products", "Tickets", "Trucks"};
 
 TEST_F(DatabaseSetup, FirstStartCreatesEverythingAndTheSecondCreatesNothing)
@@ -286,6 +286,8 @@ TEST_P(ExistingDatabase, IsCompletedWithoutLosingRows)
     EXPECT_TRUE(missingIndexes.isEmpty()) << missingIndexes.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(count(*db, QStringLiteral("\"Hotkeys\"")), GetParam().hotkeyRows);
     EXPECT_EQ(count(*db, QStringLiteral("\"Clients\"")), GetParam().clientRows);
+    // Every audited table records its row changes.
+    EXPECT_EQ(count(*db, QStringLiteral("pg_catalog.pg_trigger WHERE tgname = 'kv_audit'")), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,6 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "SCHEMA;INSERT INTO \"Clients\" (\"NAME\") VALUES ('Acme');"
                      "DROP INDEX \"Tickets_TICKETNO_idx\";DROP INDEX \"Trucks_REGO_idx\";"
                      "DROP INDEX \"Itemtransactions_Date_idx\"",
+                     27, 1},
+        ExistingCase{"BeforeTheAuditTrail",
+                     "SCHEMA;INSERT INTO \"Clients\" (\"NAME\") VALUES ('Acme');"
+                     "DROP TABLE \"AuditEvents\";DROP FUNCTION \"kv_audit_row\", "
+                     "\"kv_audit_truncate\", \"kv_audit_append\", \"kv_audit_refuse\", "
+                     "\"kv_audit_field\", \"kv_ticket_number_retired\", "
+                     "\"kv_highest_retired_ticket\" CASCADE",
                      27, 1}),
     [](const ::testing::TestParamInfo<ExistingCase>& info) {
         return std::string(info.param.name);

@@ -1,3 +1,4 @@
+#include "db/audit_schema.h"
 #include "db/db_error.h"
 #include "db/query_builders.h"
 #include "db/schema.h"
@@ -83,7 +84,7 @@ const std::vector<TableCase>& expectedTables()
 
 TEST_F(Schema, TablesHaveTheirColumnsTypesKeysAndOwner)
 {
-    EXPECT_EQ(ExistingTables(db()).size(), 8);
+    EXPECT_EQ(ExistingTables(db()).size(), 8 + 1); // and the audit trail
     for (const TableCase& table : expectedTables()) {
         const QString name = QString::fromLatin1(table.table);
         QStringList expected;
@@ -110,7 +111,11 @@ TEST_F(Schema, TablesHaveTheirColumnsTypesKeysAndOwner)
                            "WHERE conrelid = (SELECT oid FROM pg_class WHERE relname = ?)"),
                        {name}),
                   QStringList{QString::fromLatin1(table.constraint) +
-                              QStringLiteral(" p PRIMARY KEY (serial)")})
+                              QStringLiteral(" p PRIMARY KEY (serial)")} +
+                      (AuditedTables().contains(name)
+                           ? QStringList{QStringLiteral("kv_audit t TRIGGER DEFERRABLE INITIALLY "
+                                                        "DEFERRED")}
+                           : QStringList{}))
             << table.table;
         EXPECT_EQ(
             rows(QStringLiteral("SELECT tableowner FROM pg_tables WHERE tablename = ?"), {name}),
@@ -137,7 +142,8 @@ TEST_F(Schema, HotkeysHoldTwentySevenNumberedRows)
 
 TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12); // the keys and the search indexes
+    // The keys, the search indexes and the audit trail's key and two indexes.
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3);
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
@@ -160,7 +166,7 @@ TEST_F(Schema, AFailedCreationLeavesNoHalfSchema)
     // A table of that name that is not ours stops the creation of the others.
     db().execute(QStringLiteral("CREATE VIEW \"Items\" AS SELECT 1 AS x"));
     EXPECT_THROW(CreateMissingSchema(db()), DbError);
-    EXPECT_EQ(ExistingTables(db()).size(), 6);
+    EXPECT_EQ(ExistingTables(db()).size(), 6 + 1); // and the audit trail
     EXPECT_FALSE(ExistingTables(db()).contains(QStringLiteral("Trucks")));
 }
 

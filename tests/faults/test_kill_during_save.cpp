@@ -1,7 +1,9 @@
 // Kills a process saving tickets and taking counter payments at every step of
 // the save, starts it again, and checks after each run that the database kept
-// every reported record whole and nothing half-written.
+// every reported record whole and nothing half-written, each with its audit event.
 #include "config/settings.h"
+#include "db/audit_chain.h"
+#include "db/quote_identifier.h"
 #include "db/sql_query.h"
 #include "registers/register_fixture.h"
 #include "support/settings_file.h"
@@ -62,6 +64,7 @@ struct Figures
     int stockMismatches = 0;
     int receiptSettingBehind = 0;
     int receiptSettingOneBehindAfterKill = 0;
+    int rowsWithoutTheirEvent = 0;
 };
 
 // "Mulch R3-1" and "Mulch R3-1 - Bag" both carry the tag "R3-1".
@@ -301,11 +304,35 @@ protected:
                       << highestStored;
     }
 
+    // Each added row has its one audit event and each such event its row: a
+    // change and its event are committed together or not at all.
+    void checkAuditTrail()
+    {
+        for (const char* table : {"Tickets", "Itemtransactions"}) {
+            kv::SqlQuery& unmatched =
+                select(QStringLiteral(
+                           "SELECT count(*) AS n FROM %1 r FULL JOIN (SELECT (\"AFTER\"::jsonb ->> "
+                           "'serial')::int AS s, count(*) AS c FROM \"AuditEvents\" WHERE "
+                           "\"TABLENAME\" = ? AND \"BEFORE\" = '' GROUP BY 1) e ON e.s = r.serial "
+                           "WHERE r.serial IS NULL OR e.s IS NULL OR e.c <> 1")
+                           .arg(kv::QuoteIdentifier(QLatin1String(table))),
+                       {QLatin1String(table)});
+            const int n = unmatched.value(QStringLiteral("n")).toInt();
+            if (n != 0) {
+                m_figures.rowsWithoutTheirEvent += n;
+                ADD_FAILURE() << n << " rows of " << table << " without their one event";
+            }
+        }
+        const kv::AuditVerification chain = kv::VerifyAuditChain(db());
+        EXPECT_TRUE(chain.intact) << chain.problem.toStdString();
+    }
+
     void runAndCheck(const HelperRun& run)
     {
         const bool killed = runHelper(run, m_figures.runs + 1);
         checkTickets();
         checkReceiptSetting(checkPayments(), killed || !run.fault.isEmpty());
+        checkAuditTrail();
     }
 
     SettingsFile m_settings;
@@ -389,7 +416,8 @@ TEST_F(KillDuringSave, NothingReportedIsLostAndNothingIsHalfWritten)
               << " reported paid), PDF files printed " << printed << "\n"
               << "  rows lost: " << m_figures.rowsLost << ", half rows: " << m_figures.halfRows
               << ", numbers used twice: " << m_figures.numbersTwice
-              << ", stock without its ticket: " << m_figures.stockMismatches << "\n"
+              << ", stock without its ticket: " << m_figures.stockMismatches
+              << ", rows without their audit event: " << m_figures.rowsWithoutTheirEvent << "\n"
               << "  receipt number setting behind: " << m_figures.receiptSettingBehind
               << " (one behind right after a kill between commit and noting it: "
               << m_figures.receiptSettingOneBehindAfterKill << ", skipped by the next payment)"

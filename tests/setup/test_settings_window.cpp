@@ -337,6 +337,45 @@ TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberOrOneOutOfRangeStopsDoneBefore
     }
 }
 
+// "Done" leaves one audit event naming each changed setting with its old and
+// new value; a password's value never reaches it.
+TEST_F(SettingsWindow, DoneRecordsWhatItChangedInTheAuditTrail)
+{
+    const auto settingsEvents = [this] {
+        SqlQuery query(db().connectionName(), QStringLiteral("settingsEvents"));
+        query.setSql(QStringLiteral("SELECT \"BEFORE\", \"AFTER\" FROM \"AuditEvents\" WHERE "
+                                    "\"KIND\" = 'settings saved' ORDER BY serial"));
+        query.open();
+        QStringList events;
+        for (query.first(); !query.eof(); query.next()) {
+            events.append(query.text(QStringLiteral("BEFORE")) + QStringLiteral(" -> ") +
+                          query.text(QStringLiteral("AFTER")));
+        }
+        return events;
+    };
+    {
+        auto window = open();
+        Click(*window, QStringLiteral("btDone"));
+    }
+    const qsizetype first = settingsEvents().size();
+    const QString before = Settings.OwnerName;
+    {
+        auto window = open();
+        type(*window, QStringLiteral("ebOwnerName"), QStringLiteral("Dunmore Quarry"));
+        Click(*window, QStringLiteral("btDone"));
+    }
+    const QStringList events = settingsEvents();
+    ASSERT_EQ(events.size(), first + 1);
+    EXPECT_EQ(events.last(),
+              QStringLiteral("{\"OwnerName\": \"%1\"} -> {\"OwnerName\": \"Dunmore Quarry\"}")
+                  .arg(before));
+    {
+        auto window = open();
+        Click(*window, QStringLiteral("btDone"));
+    }
+    EXPECT_EQ(settingsEvents().size(), first + 1) << "nothing changed, nothing recorded";
+}
+
 TEST_F(SettingsWindow, APrinterScaleThatIsNoNumberIsSkippedSilently)
 {
     Settings.PrinterHorizontalScale = 0.75;

@@ -1,5 +1,6 @@
 // Two workstations saving new tickets into one database at the same time
-// never store the same number twice.
+// never store the same number twice, and their audit events form one chain.
+#include "db/audit_chain.h"
 #include "db/database.h"
 #include "support/db_fixture.h"
 
@@ -44,6 +45,10 @@ TEST_F(SharedNumbering, TwoWorkstationsStoreDistinctNumbers)
     EXPECT_EQ(check.value(QStringLiteral("numbers")).toInt(), 2 * perWorkstation);
     EXPECT_EQ(check.text(QStringLiteral("lowest")), QStringLiteral("000001"));
     EXPECT_EQ(check.text(QStringLiteral("highest")), QStringLiteral("002000"));
+    // Both appended to one audit chain, one event per ticket, in one line.
+    const kv::AuditVerification chain = kv::VerifyAuditChain(db());
+    EXPECT_TRUE(chain.intact) << chain.problem.toStdString();
+    EXPECT_EQ(chain.events, 2 * perWorkstation);
 }
 
 } // namespace

@@ -290,7 +290,8 @@ TEST_F(TicketOperator, CancelAsksAndDeletesOnlyOnYes)
         EXPECT_EQ(m_presenter->textsOf(QStringLiteral("confirm")).last(),
                   QStringLiteral("DELETE TICKET NO: 000001 ?"));
         EXPECT_EQ(tickets().size(), yes ? 0 : 1);
-        EXPECT_EQ(text(window, "ebTicketNo"), QLatin1String(yes ? "000001" : "000002"));
+        // A cancelled number is never handed out again.
+        EXPECT_EQ(text(window, "ebTicketNo"), QLatin1String("000002"));
     }
 }
 

@@ -1,0 +1,180 @@
+// kelvamoran --verify-audit and --audit-head, run as a site's daily job runs
+// them: the real program, no display.
+#include "config/settings.h"
+#include "db/audit_chain.h"
+#include "db/database.h"
+#include "db/database_setup.h"
+#include "support/db_fixture.h"
+#include "support/settings_file.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace {
+
+struct CommandRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class AuditCommand : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        try {
+            s_cluster = std::make_unique<kvtest::PrivateCluster>(QStringLiteral("vintaroq"));
+        } catch (const std::exception& error) {
+            s_problem = QString::fromLocal8Bit(error.what());
+        }
+    }
+    static void TearDownTestSuite() { s_cluster.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_cluster) {
+            GTEST_FAIL() << "no private cluster: " << s_problem.toStdString();
+        }
+        freshSite();
+    }
+
+    // No database yet, and settings that have never named one.
+    void freshSite()
+    {
+        kvtest::ServerAdmin(s_cluster->server(QStringLiteral("vintaroq")))
+            .dropDatabase(ProgramDatabaseName);
+        m_settings.store(SettingsKey,
+                         {{QStringLiteral("SQLConnection"), s_cluster->host()},
+                          {QStringLiteral("SQLport"), QString::number(s_cluster->port())},
+                          {QStringLiteral("SQLDatabaseName"), QStringLiteral("postgres")}});
+    }
+
+    CommandRun run(const QStringList& arguments)
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KELVAMORAN_SETTINGS"), m_settings.path());
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"),
+                      arguments);
+        EXPECT_TRUE(program.waitForFinished(120000));
+        return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+                QString::fromLocal8Bit(program.readAllStandardOutput()),
+                QString::fromLocal8Bit(program.readAllStandardError())};
+    }
+
+    // The program's database with a few events in it, made by a first run.
+    std::unique_ptr<Database> siteWithEvents()
+    {
+        const CommandRun first = run({QStringLiteral("--audit-head")});
+        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+        auto database = std::make_unique<Database>(QStringLiteral("auditCheck"));
+        database->open(
+            s_cluster->server(QStringLiteral("vintaroq")).parameters(ProgramDatabaseName));
+        for (const char* name : {"ACME", "BOLT", "CRANE"}) {
+            database->execute(QStringLiteral("INSERT INTO \"Clients\" (\"NAME\") VALUES (?)"),
+                              {QLatin1String(name)});
+        }
+        return database;
+    }
+
+    static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
+    static QString s_problem;
+    kvtest::SettingsFile m_settings;
+};
+
+std::unique_ptr<kvtest::PrivateCluster> AuditCommand::s_cluster;
+QString AuditCommand::s_problem;
+
+TEST_F(AuditCommand, AnIntactChainIsConfirmedWithItsHeadAndTheHeadIsFoundLater)
+{
+    const std::unique_ptr<Database> database = siteWithEvents();
+    const CommandRun head = run({QStringLiteral("--audit-head")});
+    EXPECT_EQ(head.exitCode, 0) << head.err.toStdString();
+    const QString hash = head.out.trimmed();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(hash).hasMatch())
+        << head.out.toStdString();
+    EXPECT_EQ(hash.toLatin1(), AuditChainHead(*database));
+
+    const CommandRun verified = run({QStringLiteral("--verify-audit")});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
+    EXPECT_EQ(verified.out, QStringLiteral("3 events, chain intact, last hash %1\n").arg(hash));
+
+    database->execute(QStringLiteral("DELETE FROM \"Clients\" WHERE \"NAME\" = 'BOLT'"));
+    const CommandRun later =
+        run({QStringLiteral("--verify-audit"), QStringLiteral("--head"), hash});
+    EXPECT_EQ(later.exitCode, 0) << later.err.toStdString();
+    EXPECT_TRUE(later.out.startsWith(QLatin1String("4 events, chain intact, last hash ")));
+}
+
+struct BrokenCase
+{
+    const char* name;
+    QStringList statements; // run with the audit table's guard off
+    bool withHead;          // checked against the head written down before
+    QString says;
+};
+
+TEST_F(AuditCommand, ABrokenChainOrAMissingHeadEndsWithStatusOneNamingWhere)
+{
+    const std::vector<BrokenCase> cases = {
+        {"edited",
+         {QStringLiteral("UPDATE \"AuditEvents\" SET \"REASON\" = 'x' WHERE serial = 2")},
+         false,
+         QStringLiteral("The audit chain does not hold at event 2: event 2 was changed after it "
+                        "was recorded.\n")},
+        {"tail removed",
+         {QStringLiteral("DELETE FROM \"AuditEvents\" WHERE serial = 3")},
+         true,
+         QStringLiteral("is not in the chain: events after it were removed or the chain was "
+                        "written anew.\n")},
+    };
+    for (const BrokenCase& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        freshSite();
+        std::unique_ptr<Database> database = siteWithEvents();
+        const QString head = QString::fromLatin1(AuditChainHead(*database));
+        database->inTransaction([&] {
+            database->execute(QStringLiteral("ALTER TABLE \"AuditEvents\" DISABLE TRIGGER USER"));
+            for (const QString& statement : broken.statements) {
+                database->execute(statement);
+            }
+            database->execute(QStringLiteral("ALTER TABLE \"AuditEvents\" ENABLE TRIGGER USER"));
+        });
+        database.reset();
+        QStringList arguments{QStringLiteral("--verify-audit")};
+        if (broken.withHead) {
+            arguments << QStringLiteral("--head") << head;
+        }
+        const CommandRun verified = run(arguments);
+        EXPECT_EQ(verified.exitCode, 1);
+        EXPECT_TRUE(verified.err.endsWith(broken.says)) << verified.err.toStdString();
+    }
+}
+
+TEST_F(AuditCommand, ArgumentsItCannotHonourAreRefusedBeforeConnecting)
+{
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{QStringLiteral("--verify-audit"), QStringLiteral("--head"), QStringLiteral("abc")},
+         QStringLiteral("--head needs the 64 hexadecimal digits")},
+        {{QStringLiteral("--verify-audit"), QStringLiteral("--audit-head")},
+         QStringLiteral("Give --verify-audit or --audit-head, not both.")},
+        {{QStringLiteral("--audit-head"), QStringLiteral("--head"), QString(64, QLatin1Char('a'))},
+         QStringLiteral("Unknown option: --head")},
+    };
+    for (const auto& [arguments, says] : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandRun refused = run(arguments);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.err.startsWith(says)) << refused.err.toStdString();
+    }
+}
+
+} // namespace
