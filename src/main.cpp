@@ -12,6 +12,7 @@
 #include "app/start_mode.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "hq/head_office_command.h"
 #include "reports/report_command.h"
 #include "scale/scale_diagnostics_window.h"
 #include "ui/presenter.h"
@@ -50,6 +51,14 @@ int main(int argc, char** argv)
     case kv::StartMode::BackupOrRestore:
         // --backup FOLDER / --restore FILE run without any window and end here.
         return kv::RunBackupCommand(argc, argv).value_or(kv::ExitBadArguments);
+    case kv::StartMode::HeadOffice: {
+        // Site and head-office set-up: no window, what was done on standard output.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication core(argc, argv);
+        return kv::RunHeadOfficeCommand(QApplication::arguments(), kv::OpenCommandLineSession);
+    }
     case kv::StartMode::Windows:
         break;
     }
