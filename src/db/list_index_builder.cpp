@@ -16,9 +16,6 @@ namespace kv {
 
 namespace {
 
-// The advisory lock that lets one workstation at a time build the indexes.
-constexpr qint64 BuildLockKey = 0x4b564c4953540001;
-
 struct Outcome
 {
     bool ok = false;
@@ -121,7 +118,8 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
 {
     ListIndexResult result;
     QSqlQuery lock(db);
-    if (!run(db, QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(?)"), {BuildLockKey}, &lock)
+    if (!run(db, QStringLiteral("SELECT pg_catalog.pg_try_advisory_lock(?)"),
+             {ListIndexBuildLockKey}, &lock)
              .ok ||
         !lock.next()) {
         return result;
@@ -177,7 +175,7 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
         }
     }
     run(db, QStringLiteral("RESET lock_timeout"));
-    run(db, QStringLiteral("SELECT pg_catalog.pg_advisory_unlock(?)"), {BuildLockKey});
+    run(db, QStringLiteral("SELECT pg_catalog.pg_advisory_unlock(?)"), {ListIndexBuildLockKey});
     return result;
 }
 

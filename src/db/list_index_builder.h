@@ -11,6 +11,9 @@ class QSqlDatabase;
 
 namespace kv {
 
+// The advisory lock held by the workstation that builds the indexes.
+constexpr qint64 ListIndexBuildLockKey = 0x4b564c4953540001;
+
 struct ListIndexResult
 {
     QStringList created;

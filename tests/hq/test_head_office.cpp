@@ -11,6 +11,7 @@
 #include "hq/site_name.h"
 #include "hq/site_publication.h"
 #include "reports/report_builders.h"
+#include "reports/report_command.h"
 #include "reports/report_window.h"
 #include "reports/site_reports.h"
 #include "support/db_fixture.h"
@@ -18,6 +19,9 @@
 #include "tickets/ticket_store.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <map>
 
 using namespace kv;
@@ -267,6 +271,38 @@ TEST_F(HeadOffice, GathersTheSitesTicketsThroughOutagesReportsThemAndLetsASiteGo
         }
         EXPECT_EQ(goodsTotals(allSites, 1), expected);
         EXPECT_EQ(expected.size(), 2u);
+    }
+
+    // The same from the command line: --site all writes every site's rows and the totals over them.
+    {
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("goods.csv"));
+        const auto run = [&](const QString& siteName) {
+            return RunReportCommand(
+                {QStringLiteral("kelvamoran"), QStringLiteral("--report"), QStringLiteral("goods"),
+                 QStringLiteral("--from"), QStringLiteral("2024-03-01"), QStringLiteral("--to"),
+                 QStringLiteral("2024-03-31"), QStringLiteral("--summary"), QStringLiteral("--csv"),
+                 csv, QStringLiteral("--site"), siteName},
+                [&](const QStringList&) {
+                    auto db = std::make_unique<Database>(QStringLiteral("reportSession"));
+                    db->open(m_hqCluster->server(Password).parameters(QStringLiteral("postgres")));
+                    return db;
+                });
+        };
+        ASSERT_EQ(run(QStringLiteral("all")), 0);
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("Site,")) ||
+                    lines.value(0).startsWith(QStringLiteral("\"Site\"")))
+            << lines.value(0).toStdString();
+        for (const char* first : {"north", "south", "All sites"}) {
+            const QRegularExpression total(
+                QStringLiteral("^\"?%1\"?,\"?Total").arg(QLatin1String(first)));
+            EXPECT_EQ(lines.filter(total).size(), 2) << first << "\n"
+                                                     << lines.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(run(QStringLiteral("east")), 2);
     }
 
     // The report window at the head office offers the sites; a site's own does not.

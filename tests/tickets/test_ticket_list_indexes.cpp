@@ -200,6 +200,57 @@ TEST_F(ListIndexes, TheServerCanServeEverySearchAndSortFromAnIndex)
     }
 }
 
+TEST_F(ListIndexes, AnInterruptedBuildIsRedoneAndABuildUnderWayIsLeftToItsWorkstation)
+{
+    build();
+    // What a build cut short leaves: an index the server does not use.
+    db().execute(QStringLiteral("UPDATE pg_catalog.pg_index SET indisvalid = false WHERE "
+                                "indexrelid = ?::regclass"),
+                 {QStringLiteral("\"Tickets_NET_sort_idx\"")});
+    const std::unique_ptr<Database> other = openSecondConnection();
+    SqlQuery lock(other->connectionName(), QStringLiteral("lock"));
+    lock.setSql(QStringLiteral("SELECT pg_catalog.pg_advisory_lock(?)"), {ListIndexBuildLockKey});
+    lock.open();
+    const ListIndexResult waiting = build();
+    EXPECT_TRUE(waiting.leftToAnother);
+    EXPECT_TRUE(waiting.created.isEmpty());
+    other->close();
+
+    const ListIndexResult redone = build();
+    EXPECT_EQ(redone.created, QStringList({"Tickets_NET_sort_idx"}));
+    SqlQuery valid(db().connectionName(), QStringLiteral("valid"));
+    valid.setSql(QStringLiteral("SELECT bool_and(indisvalid) AS v, count(*) AS n FROM "
+                                "pg_catalog.pg_index WHERE indexrelid = ?::regclass"),
+                 {QStringLiteral("\"Tickets_NET_sort_idx\"")});
+    valid.open();
+    EXPECT_TRUE(valid.value(QStringLiteral("v")).toBool());
+    EXPECT_EQ(valid.value(QStringLiteral("n")).toInt(), 1);
+}
+
+TEST_F(ListIndexes, ABuilderEndedAtOnceIsCompletedByTheNextStart)
+{
+    // The program ending right after its start stops its builder, wherever it was.
+    {
+        ListIndexBuilder builder(server().parameters(databaseName()));
+        builder.start();
+    }
+    ListIndexBuilder next(server().parameters(databaseName()));
+    next.start();
+    next.wait();
+    EXPECT_TRUE(ListIndexReport(next.result()).isEmpty())
+        << ListIndexReport(next.result()).toStdString();
+    SqlQuery indexes(db().connectionName(), QStringLiteral("indexes"));
+    indexes.setSql(QStringLiteral("SELECT count(*) FILTER (WHERE indisvalid) AS valid, "
+                                  "count(*) FILTER (WHERE NOT indisvalid) AS invalid "
+                                  "FROM pg_catalog.pg_index WHERE indrelid = ?::regclass"),
+                   {QStringLiteral("\"Tickets\"")});
+    indexes.open();
+    EXPECT_EQ(indexes.value(QStringLiteral("invalid")).toInt(), 0);
+    // The list's own, the program's other indexes and the row key.
+    EXPECT_EQ(indexes.value(QStringLiteral("valid")).toInt(),
+              static_cast<int>(TicketListIndexes().size()) + 6 + 1);
+}
+
 TEST_F(ListIndexes, ARoleThatMayNotBuildThemIsToldWhatAnOwnerCanRun)
 {
     admin().execute(QStringLiteral("DROP ROLE IF EXISTS kvlister"));
