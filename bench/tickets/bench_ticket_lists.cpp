@@ -180,8 +180,11 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("TicketListOpens/" + n).c_str(), TicketListOpens, s)
             ->Unit(benchmark::kMillisecond);
+        // Each run re-counts the list untimed; a fixed count keeps a fast last page from
+        // asking for thousands of those.
         benchmark::RegisterBenchmark(("TicketListLastPage/" + n).c_str(), TicketListLastPage, s)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
         benchmark::RegisterBenchmark(("TicketListSearch/" + n).c_str(), TicketListSearch, s)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("TicketListSearchCommon/" + n).c_str(),
