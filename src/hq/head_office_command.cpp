@@ -125,13 +125,15 @@ int RunHeadOfficeCommand(const QStringList& arguments, const HeadOfficeSessionOp
     if (parsed.command.isEmpty()) {
         return refuse(QStringLiteral("No command given."));
     }
-    const std::unique_ptr<Database> db =
-        openSession(QStringList{arguments.value(0)} + parsed.server);
-    if (!db) {
-        say(stderr, QStringLiteral("No connection to the database."));
-        return Failed;
-    }
     try {
+        // A setting the connection cannot read (a port that is no number) is a failure
+        // told like any other, not an end of the program.
+        const std::unique_ptr<Database> db =
+            openSession(QStringList{arguments.value(0)} + parsed.server);
+        if (!db) {
+            say(stderr, QStringLiteral("No connection to the database."));
+            return Failed;
+        }
         if (parsed.command == QLatin1String("--site-publish")) {
             say(stdout, PublishSite(*db));
         } else if (parsed.command == QLatin1String("--hq-add-site")) {

@@ -43,6 +43,12 @@ TEST(HeadOfficeCommand, RefusesWhatItCannotHonourBeforeConnecting)
         // Only arguments it takes get as far as the connection (which fails here).
         EXPECT_EQ(opened, c.status == 1) << c.arguments.join(QLatin1Char(' ')).toStdString();
     }
+    // A setting the connection cannot read fails the command; it does not end the program.
+    EXPECT_EQ(RunHeadOfficeCommand({"kelvamoran", "--hq-sites"},
+                                   [](const QStringList&) -> std::unique_ptr<Database> {
+                                       throw Error(QStringLiteral("'54x2' is not a number"));
+                                   }),
+              1);
     EXPECT_TRUE(IsHeadOfficeCommand({"kelvamoran", "--hq-sites"}));
     EXPECT_FALSE(IsHeadOfficeCommand({"kelvamoran", "--report", "goods"}));
 }
