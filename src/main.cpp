@@ -15,6 +15,7 @@
 #include "core/timing.h"
 #include "reports/desktop_platform.h"
 #include "reports/program_state.h"
+#include "hq/head_office_command.h"
 #include "reports/report_command.h"
 #include "scale/program_scale.h"
 #include "scale/scale_diagnostics_window.h"
@@ -61,6 +62,16 @@ int main(int argc, char** argv)
         kv::ConsolePlatform console;
         const kv::InstalledPlatform installed(console);
         return kv::RunBackupCommand(argc, argv).value_or(kv::ExitBadArguments);
+    }
+    case kv::StartMode::HeadOffice: {
+        // Site and head-office set-up: no window, what was done on standard output.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication core(argc, argv);
+        kv::ConsolePlatform console;
+        const kv::InstalledPlatform installed(console);
+        return kv::RunHeadOfficeCommand(QApplication::arguments(), kv::OpenCommandLineSession);
     }
     case kv::StartMode::Windows:
         break;

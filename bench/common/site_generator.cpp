@@ -5,6 +5,8 @@
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/quote_identifier.h"
+#include "db/list_index_builder.h"
+#include "db/list_indexes.h"
 #include "db/schema.h"
 #include "db/sql_query.h"
 
@@ -25,6 +27,39 @@ int ticketCount(kv::Database& db)
     count.setSql(QStringLiteral("SELECT count(*) AS n FROM \"Tickets\""));
     count.open();
     return count.value(QStringLiteral("n")).toInt();
+}
+
+// What the program's start adds in the background: the ticket list's indexes.
+// KELVAMORAN_BENCH_PLAIN_INDEXES=1 builds them without CONCURRENTLY, about
+// twice as fast, for a benchmark database nobody else uses.
+void addListIndexes(kv::Database& db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    kv::ListIndexResult result;
+    if (qEnvironmentVariableIntValue("KELVAMORAN_BENCH_PLAIN_INDEXES") == 1) {
+        db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        const QStringList existing = kv::ExistingIndexes(db);
+        for (const kv::ListIndex& index : kv::TicketListIndexes()) {
+            if (!existing.contains(index.name)) {
+                db.execute(kv::CreateListIndexStatement(index, false));
+                result.created.append(index.name);
+            }
+        }
+    } else {
+        const std::atomic<bool> stop{false};
+        QSqlDatabase connection = db.PgConnection1();
+        result = kv::BuildListIndexes(connection, stop);
+    }
+    if (!result.created.isEmpty()) {
+        std::fprintf(stderr, "built %lld list indexes in %.1f s\n",
+                     static_cast<long long>(result.created.size()),
+                     static_cast<double>(timer.elapsed()) / 1000.0);
+    }
+    const QString report = kv::ListIndexReport(result);
+    if (!report.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(report));
+    }
 }
 
 } // namespace
@@ -52,6 +87,7 @@ void OpenSite(kv::Database& db, const QString& name, const SiteSize& size, bool 
     } catch (const kv::DbError&) {
     }
     if (ready) {
+        addListIndexes(db);
         return;
     }
     db.close();
@@ -63,6 +99,7 @@ void OpenSite(kv::Database& db, const QString& name, const SiteSize& size, bool 
     FillSite(db, size);
     std::fprintf(stderr, "generated %d tickets in %.1f s\n", size.tickets,
                  static_cast<double>(timer.elapsed()) / 1000.0);
+    addListIndexes(db);
 }
 
 QString TicketDate(int n, int total)

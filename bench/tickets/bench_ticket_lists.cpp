@@ -106,12 +106,26 @@ void TicketListSearch(benchmark::State& state, Site* site)
     state.counters["found"] = list.rowCount();
 }
 
-// Sorting the list by a column without an index, then reading the first page.
-void TicketListSortByNet(benchmark::State& state, Site* site)
+// A search many tickets answer: one client's (a two-hundredth of the site).
+void TicketListSearchCommon(benchmark::State& state, Site* site)
 {
     kv::TicketListModel list(*site->db);
     list.select(QStringLiteral("Tickets"), kv::Settings);
-    const int column = list.columnOfField(QStringLiteral("NET"));
+    int i = 0;
+    for (auto _ : state) {
+        list.setSearchText(i++ % 2 == 0 ? QStringLiteral("client 0042")
+                                        : QStringLiteral("CLIENT 0043"));
+        benchmark::DoNotOptimize(list.index(0, 0).data());
+    }
+    state.counters["found"] = list.rowCount();
+}
+
+// Sorting the list by a column title, then reading the first page.
+void TicketListSortBy(benchmark::State& state, Site* site, const char* field)
+{
+    kv::TicketListModel list(*site->db);
+    list.select(QStringLiteral("Tickets"), kv::Settings);
+    const int column = list.columnOfField(QLatin1String(field));
     int i = 0;
     for (auto _ : state) {
         list.sort(column, i++ % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -166,12 +180,25 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("TicketListOpens/" + n).c_str(), TicketListOpens, s)
             ->Unit(benchmark::kMillisecond);
+        // Each run re-counts the list untimed; a fixed count keeps a fast last page from
+        // asking for thousands of those.
         benchmark::RegisterBenchmark(("TicketListLastPage/" + n).c_str(), TicketListLastPage, s)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
         benchmark::RegisterBenchmark(("TicketListSearch/" + n).c_str(), TicketListSearch, s)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TicketListSortByNet/" + n).c_str(), TicketListSortByNet, s)
+        benchmark::RegisterBenchmark(("TicketListSearchCommon/" + n).c_str(),
+                                     TicketListSearchCommon, s)
             ->Unit(benchmark::kMillisecond);
+        for (const char* field : {"NET", "DATE", "CLIENTNAME", "NUMNET"}) {
+            benchmark::RegisterBenchmark(
+                ("TicketListSortBy" + std::string(field) + "/" + n).c_str(),
+                [field](benchmark::State& state, Site* site) {
+                    TicketListSortBy(state, site, field);
+                },
+                s)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RegisterBenchmark("PrintedTicket/page", PrintedTicket, false)
         ->Unit(benchmark::kMillisecond);

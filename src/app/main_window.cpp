@@ -8,6 +8,7 @@
 #include "core/shared_state.h"
 #include "db/database.h"
 #include "db/database_setup.h"
+#include "db/list_index_builder.h"
 #include "db/query_builders.h"
 #include "help_window.h"
 #include "registers/clients_window.h"
@@ -174,6 +175,8 @@ bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
             tickets.setDisplayLabel(QStringLiteral("CUSTOM%1").arg(i), Settings.CustomLabel[i]);
         }
         m_tablesReady = true;
+        m_listIndexes = std::make_unique<ListIndexBuilder>(m_database->parameters());
+        m_listIndexes->start(QThread::LowPriority);
     } catch (const std::exception& error) {
         ShowDefaultError(error);
     }

@@ -10,6 +10,7 @@ class QPushButton;
 namespace kv {
 
 class Database;
+class ListIndexBuilder;
 class SettingsStore;
 class TSerialPort;
 
@@ -75,6 +76,8 @@ private:
     bool m_tablesReady = false;
     TSerialPort* m_cmScanner = nullptr;
     std::unique_ptr<Database> m_database;
+    // Builds the ticket list's indexes while the program is in use.
+    std::unique_ptr<ListIndexBuilder> m_listIndexes;
 };
 
 } // namespace kv

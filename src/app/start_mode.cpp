@@ -3,6 +3,7 @@
 #include "access/set_password_command.h"
 #include "audit_command.h"
 #include "core/version.h"
+#include "hq/head_office_command.h"
 
 #include <array>
 #include <cstdio>
@@ -142,6 +143,9 @@ StartChoice ChooseStartMode(const QStringList& arguments)
         }
         return {StartMode::SetSupervisorPassword, {}};
     }
+    if (IsHeadOfficeCommand(arguments)) {
+        return {StartMode::HeadOffice, {}};
+    }
     for (const QString& argument : given) {
         if (argument == QLatin1String("--report") ||
             argument.startsWith(QLatin1String("--report="))) {
@@ -173,9 +177,13 @@ QString UsageText()
         "  kelvamoran [TEST] [IP<address>]\n"
         "  kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD\n"
         "             [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE]\n"
-        "             [IP<address>]\n"
+        "             [--site NAME|all] [IP<address>]\n"
         "  kelvamoran --backup FOLDER [IP<address>]\n"
         "  kelvamoran --restore FILE [IP<address>]\n"
+        "  kelvamoran --site-publish [IP<address>]\n"
+        "  kelvamoran --hq-add-site NAME --conninfo CONNINFO [IP<address>]\n"
+        "  kelvamoran --hq-sites [IP<address>]\n"
+        "  kelvamoran --hq-remove-site NAME [IP<address>]\n"
         "  kelvamoran --set-supervisor-password\n"
         "  kelvamoran --verify-audit [--head HASH] [IP<address>]\n"
         "  kelvamoran --audit-head [IP<address>]\n"
@@ -195,10 +203,21 @@ QString UsageText()
         "                 (item) between --from and --to, both included, to --csv FILE\n"
         "                 and/or --pdf FILE; --client NAME (the client report needs it) and\n"
         "                 --product NAME narrow the client report; --summary leaves out the\n"
-        "                 single tickets\n"
+        "                 single tickets; at a head office --site NAME reports one site's\n"
+        "                 tickets and --site all every site's, each with its own totals\n"
         "  --backup FOLDER\n"
         "                 write every table into FOLDER/<table>.bak (FOLDER is created)\n"
         "  --restore FILE restore one table from FILE, in one transaction\n"
+        "  --site-publish at a site, as the owner of its tables: offer them to a head\n"
+        "                 office (a publication) and say what the server needs for it\n"
+        "  --hq-add-site NAME --conninfo CONNINFO\n"
+        "                 at the head office, as a superuser: copy the site's tickets into\n"
+        "                 the database kelvamoran_site_NAME and keep them up to date\n"
+        "                 (CONNINFO: the site's server, as libpq reads it)\n"
+        "  --hq-sites     each site of the head office, its replication state and how\n"
+        "                 long ago it was last heard from\n"
+        "  --hq-remove-site NAME\n"
+        "                 stop gathering the site's tickets and drop its database\n"
         "  --set-supervisor-password\n"
         "                 ask twice for the supervisor password (empty for none) and store it\n"
         "  --verify-audit recompute the hash of every audit event and print \"N events, chain\n"
@@ -228,6 +247,9 @@ QString UsageText()
         "                0 done; 1 any failure (connection, a table, a file);\n"
         "                2 no folder or file named; 4 done, but values had to be changed\n"
         "                (each change is listed on standard error)\n"
+        "  --site-publish, --hq-add-site, --hq-sites, --hq-remove-site\n"
+        "                0 done; 1 failed (no connection, a refusal of a server);\n"
+        "                2 arguments the command does not take\n"
         "  --set-supervisor-password\n"
         "                0 stored; 1 nothing changed\n"
         "  --verify-audit, --audit-head\n"

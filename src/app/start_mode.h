@@ -14,6 +14,7 @@ enum class StartMode
     Version,               // --version
     Report,                // --report ...
     BackupOrRestore,       // --backup FOLDER / --restore FILE
+    HeadOffice,            // --site-publish, --hq-add-site, --hq-sites, --hq-remove-site
     SetSupervisorPassword, // --set-supervisor-password
     Audit,                 // --verify-audit [--head H] / --audit-head
     Refused,               // an argument no mode takes: the usage, status 2

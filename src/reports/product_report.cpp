@@ -210,6 +210,11 @@ private:
 
 } // namespace
 
+void AddGoodsTotalRow(ReportDocument& document, const QString& product, double weight, double value)
+{
+    addTotal(document, product, weight, value);
+}
+
 ReportDocument ProductReport(Database& db, const ReportRequest& request,
                              const ReportProgress& progress)
 {

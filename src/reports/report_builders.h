@@ -28,6 +28,10 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
 ReportDocument ItemReport(Database& db, const ReportRequest& request,
                           const ReportProgress& progress = {});
 
+// A product's total row of the goods report, shown and as a CSV record.
+void AddGoodsTotalRow(ReportDocument& document, const QString& product, double weight,
+                      double value);
+
 // The report the request names; nothing when the report wrote nothing.
 std::optional<ReportDocument> BuildReport(Database& db, const ReportRequest& request,
                                           const ReportProgress& progress = {});

@@ -3,10 +3,12 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "db/database.h"
+#include "hq/head_office.h"
 #include "report_builders.h"
 #include "report_choices.h"
 #include "report_file.h"
 #include "report_output.h"
+#include "site_reports.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,7 +31,7 @@ void complain(const QString& text)
 const char* const Usage =
     "usage: kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD\n"
     "                  [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE]\n"
-    "                  [IP<address>]\n"
+    "                  [--site NAME|all] [IP<address>]\n"
     "--client and --product go with the client report only; --csv and --pdf name two\n"
     "different files in folders that exist, at least one of them.";
 
@@ -74,14 +76,15 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
     const QCommandLineOption summary(QStringLiteral("summary"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("file"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("file"));
-    parser.addOptions({report, from, to, client, product, summary, csv, pdf});
+    const QCommandLineOption site(QStringLiteral("site"), QString(), QStringLiteral("name"));
+    parser.addOptions({report, from, to, client, product, summary, csv, pdf, site});
     parser.addPositionalArgument(QStringLiteral("connection"), QString());
     if (!parser.parse(arguments)) {
         return refuse(parser.errorText());
     }
 
     // Each option says one thing: a second --csv or --client could not be honoured as well.
-    for (const QCommandLineOption& option : {report, from, to, client, product, csv, pdf}) {
+    for (const QCommandLineOption& option : {report, from, to, client, product, csv, pdf, site}) {
         if (parser.values(option).size() > 1) {
             return refuse(
                 QStringLiteral("--%1 is given more than once.").arg(option.names().constFirst()));
@@ -159,17 +162,46 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
         return Failed;
     }
     try {
+        // At a head office the names are those of the sites the report covers.
+        const QString siteName = parser.value(site);
+        std::vector<std::unique_ptr<Database>> siteDatabases;
+        if (parser.isSet(site)) {
+            const QStringList sites = SiteNames(*db);
+            if (siteName != AllSites && !sites.contains(siteName)) {
+                return refuse(
+                    QStringLiteral("The head office has no site named \"%1\".").arg(siteName));
+            }
+            for (const QString& name : sites) {
+                if (siteName == AllSites || name == siteName) {
+                    siteDatabases.push_back(OpenSiteDatabase(*db, name));
+                }
+            }
+        }
+        const auto anyHas = [&](const auto& names, const QString& name) {
+            if (siteDatabases.empty()) {
+                return names(*db).contains(name);
+            }
+            for (const std::unique_ptr<Database>& siteDb : siteDatabases) {
+                if (names(*siteDb).contains(name)) {
+                    return true;
+                }
+            }
+            return false;
+        };
         // The names the report window would offer; any other would give an empty report.
         if (request.kind == ReportKind::Client) {
-            if (!ReportClientNames(*db).contains(request.client)) {
+            if (!anyHas([](Database& d) { return ReportClientNames(d); }, request.client)) {
                 return refuse(QStringLiteral("No client is named \"%1\".").arg(request.client));
             }
             if (request.product != QLatin1String("All") &&
-                !ReportProductNames(*db).contains(request.product)) {
+                !anyHas([](Database& d) { return ReportProductNames(d); }, request.product)) {
                 return refuse(QStringLiteral("No product is named \"%1\".").arg(request.product));
             }
         }
-        const std::optional<ReportDocument> document = BuildReport(*db, request);
+        siteDatabases.clear();
+        const std::optional<ReportDocument> document = parser.isSet(site)
+                                                           ? BuildSiteReport(*db, request, siteName)
+                                                           : BuildReport(*db, request);
         if (!document) {
             return Failed;
         }

@@ -15,7 +15,8 @@ using CommandLineSessionOpener = std::function<std::unique_ptr<Database>(const Q
 bool IsReportCommand(int argc, char** argv);
 
 // kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD
-//            [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE] [IP<address>]
+//            [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE]
+//            [--site NAME|all] [IP<address>]
 // Writes the report to the files and returns the process exit code: 0 when
 // every file was written; 2, with the usage, for arguments the command cannot
 // honour (an option of another report, a loose argument, the dates the wrong

@@ -8,6 +8,7 @@
 #include "report_choices.h"
 #include "report_file_chooser.h"
 #include "report_output.h"
+#include "site_reports.h"
 #include "ui/presenter.h"
 
 #include <QApplication>
@@ -94,6 +95,19 @@ void TfmReport::buildControls()
     grid->addWidget(m_cbReportSelection, 3, 1, 1, 3);
     grid->addWidget(m_laProduct, 4, 0);
     grid->addWidget(m_cbProduct, 4, 1, 1, 3);
+    // At a head office the report covers one site or all of them.
+    if (const QStringList sites = ReportSiteNames(m_database); !sites.isEmpty()) {
+        m_laSite = named(new QLabel(QStringLiteral("Site"), this), "laSite");
+        m_cbSite = named(new QComboBox(this), "cbSite");
+        m_cbSite->addItem(QStringLiteral("All sites"), AllSites);
+        for (const QString& site : sites) {
+            m_cbSite->addItem(site, site);
+        }
+        m_laSite->setBuddy(m_cbSite);
+        grid->addWidget(m_laSite, 8, 0);
+        grid->addWidget(m_cbSite, 8, 1, 1, 3);
+        connect(m_cbSite, &QComboBox::currentIndexChanged, this, &TfmReport::cbreportTypeChange);
+    }
     auto* destination = new QHBoxLayout;
     destination->addWidget(m_rbScreen);
     destination->addWidget(m_rbPrinter);
@@ -105,6 +119,11 @@ void TfmReport::buildControls()
 
     connect(m_cbreportType, &QComboBox::currentIndexChanged, this, &TfmReport::cbreportTypeChange);
     connect(m_xpButton1, &QPushButton::clicked, this, &TfmReport::xpButton1Click);
+}
+
+QString TfmReport::site() const
+{
+    return m_cbSite != nullptr ? m_cbSite->currentData().toString() : QString();
 }
 
 ReportRequest TfmReport::request() const
@@ -127,13 +146,15 @@ void TfmReport::cbreportTypeChange()
         m_laReportType->show();
         m_cbReportSelection->show();
         m_cbReportSelection->clear();
-        m_cbReportSelection->addItems(ReportClientNames(m_database));
+        m_cbReportSelection->addItems(site().isEmpty() ? ReportClientNames(m_database)
+                                                       : SiteClientNames(m_database, site()));
         m_laProduct->show();
         m_cbProduct->show();
         m_cbProduct->clear();
         m_cbProduct->addItem(QStringLiteral("All"));
         m_cbProduct->setCurrentIndex(0);
-        m_cbProduct->addItems(ReportProductNames(m_database));
+        m_cbProduct->addItems(site().isEmpty() ? ReportProductNames(m_database)
+                                               : SiteProductNames(m_database, site()));
     } else if (kind == ReportKind::Goods) {
         for (QWidget* selection : std::initializer_list<QWidget*>{
                  m_laReportType, m_cbReportSelection, m_laProduct, m_cbProduct}) {
@@ -165,8 +186,9 @@ void TfmReport::xpButton1Click()
     const ReportRequest wanted = request();
     std::optional<ReportDocument> document;
     try {
-        document = BuildReport(m_database, wanted,
-                               [this](int rowsRead) { return reportProgress(rowsRead); });
+        const ReportProgress progress = [this](int rowsRead) { return reportProgress(rowsRead); };
+        document = site().isEmpty() ? BuildReport(m_database, wanted, progress)
+                                    : BuildSiteReport(m_database, wanted, site(), progress);
     } catch (const ReportCancelled&) {
         document.reset();
     } catch (const std::exception& error) {

@@ -30,6 +30,8 @@ public:
 
     // What the controls ask for now.
     ReportRequest request() const;
+    // At a head office: the site chosen, or "all"; empty elsewhere.
+    QString site() const;
 
 private:
     void buildControls();
@@ -48,6 +50,8 @@ private:
     QComboBox* m_cbReportSelection = nullptr;
     QLabel* m_laProduct = nullptr;
     QComboBox* m_cbProduct = nullptr;
+    QLabel* m_laSite = nullptr;
+    QComboBox* m_cbSite = nullptr; // only at a head office
     QRadioButton* m_rbScreen = nullptr;
     QRadioButton* m_rbPrinter = nullptr;
     QPushButton* m_xpButton1 = nullptr;

@@ -3,11 +3,13 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "db/database.h"
+#include "db/list_indexes.h"
 #include "db/quote_identifier.h"
 #include "db/sql_query.h"
 #include "ui/presenter.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace kv {
 
@@ -130,36 +132,31 @@ QString TicketListModel::whereClause(QVariantList& values) const
     QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
     values.append(QString());
     if (!m_search.isEmpty()) {
-        QStringList columns;
+        // One text of all columns, the form the trigram index is built on.
+        std::vector<ListColumn> columns;
         for (const Field& field : m_fields) {
-            columns.append(QuoteIdentifier(field.name));
+            columns.push_back({field.name, field.isText});
         }
-        where += QStringLiteral(" AND concat_ws(chr(1), %1) ILIKE ?")
-                     .arg(columns.join(QLatin1Char(',')));
+        where += QStringLiteral(" AND %1 ILIKE ?").arg(SearchExpression(columns));
         values.append(likePattern(m_search));
     }
     return where;
 }
 
-QString TicketListModel::orderClause() const
+QString TicketListModel::orderClause(bool reversed) const
 {
+    const bool ascending = (m_sortOrder == Qt::AscendingOrder) != reversed;
     QStringList terms;
     if (m_sortColumn >= 0) {
         const Field& field = m_fields[static_cast<std::size_t>(m_sortColumn)];
-        const QString direction =
-            m_sortOrder == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
-        const QString column = QuoteIdentifier(field.name);
-        // Operators expect "abc" next to "ABC", not after "Z".
-        if (field.isText) {
-            terms.append(QStringLiteral("lower(%1)").arg(column) + direction);
-        }
-        terms.append(column + direction);
+        terms = SortTerms({field.name, field.isText}, ascending);
     } else {
+        const QString direction = reversed ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
         for (const QString& name : m_defaultOrder) {
-            terms.append(QuoteIdentifier(name));
+            terms.append(QuoteIdentifier(name) + direction);
         }
+        terms.append(QuoteIdentifier(QStringLiteral("serial")) + direction);
     }
-    terms.append(QuoteIdentifier(QStringLiteral("serial")));
     return terms.join(QLatin1Char(','));
 }
 
@@ -178,12 +175,17 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     }
     QVariantList values;
     const QString where = whereClause(values);
-    values.append(PageRows);
-    values.append(number * PageRows);
-    m_query->setSql(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where, orderClause()),
-        values);
+    // A page in the second half is read from the far end, so that the last
+    // page of a large site costs what the first does.
+    const int first = number * PageRows;
+    const int rowsOnPage = std::max(0, std::min(PageRows, m_rows - first));
+    const bool reversed = first + rowsOnPage > m_rows / 2 && rowsOnPage > 0;
+    values.append(reversed ? rowsOnPage : PageRows);
+    values.append(reversed ? m_rows - first - rowsOnPage : first);
+    m_query->setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
+                        .arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where,
+                             orderClause(reversed)),
+                    values);
     try {
         m_query->open();
     } catch (const Error& error) {
@@ -200,6 +202,9 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
         rows.push_back(std::move(values));
     }
     m_query->close();
+    if (reversed) {
+        std::reverse(rows.begin(), rows.end());
+    }
     return &m_pages.insert(number, std::move(rows)).value();
 }
 

@@ -60,7 +60,8 @@ private:
     void readFields();
     void recount();
     QString whereClause(QVariantList& values) const;
-    QString orderClause() const;
+    // The order of the list, or its exact reverse.
+    QString orderClause(bool reversed) const;
     const std::vector<QVariantList>* page(int number) const;
     void reportFailure(const QString& message) const;
 

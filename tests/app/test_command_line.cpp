@@ -87,7 +87,7 @@ TEST_F(CommandLine, UnknownOptionsAndMisspeltModesAreRefusedWithTheUsage)
         const char* says;
     };
     const Case cases[] = {
-        {"kelvamoran", {"--site-publish"}, "Unknown option: --site-publish"},
+        {"kelvamoran", {"--site-publsh"}, "Unknown option: --site-publsh"},
         {"kelvamoran", {"--backpu", "/tmp/kelvamoran-never"}, "Unknown option: --backpu"},
         {"kelvamoran", {"build"}, "Unexpected argument: build"},
         {"kelvamoran", {"--backup", "/tmp/kelvamoran-never", "--now"}, "Unknown option: --now"},

@@ -45,7 +45,7 @@ TEST(StartMode, TheNormalStartTakesItsOwnArgumentsAndTheWindowSystems)
 TEST(StartMode, AnythingNoModeTakesIsRefused)
 {
     expectChoices({
-        {{"--site-publish"}, StartMode::Refused, "Unknown option: --site-publish"},
+        {{"--site-publsh"}, StartMode::Refused, "Unknown option: --site-publsh"},
         {{"--backpu", "/tmp/b"}, StartMode::Refused, "Unknown option: --backpu"},
         {{"-x"}, StartMode::Refused, "Unknown option: -x"},
         {{"build"}, StartMode::Refused, "Unexpected argument: build"},
@@ -72,17 +72,41 @@ TEST(StartMode, ModesAreFoundWhereverTheyStand)
         {{"--restore", "Tickets.bak"}, StartMode::BackupOrRestore, ""},
         {{"--backup"}, StartMode::BackupOrRestore, ""}, // the command names what is missing
         {{"--set-supervisor-password"}, StartMode::SetSupervisorPassword, ""},
+        {{"--site-publish"}, StartMode::HeadOffice, ""},
+        {{"IPserver", "--hq-sites"}, StartMode::HeadOffice, ""},
+        {{"--hq-add-site", "north", "--conninfo", "host=x"}, StartMode::HeadOffice, ""},
+        {{"--hq-remove-site"}, StartMode::HeadOffice, ""}, // the command names what is missing
     });
 }
 
 TEST(StartMode, UsageNamesEveryModeAndEveryExitStatus)
 {
     const QString usage = UsageText();
-    for (const char* word :
-         {"--report", "--from", "--to", "--client", "--product", "--summary", "--csv", "--pdf",
-          "--backup FOLDER", "--restore FILE", "--set-supervisor-password", "--help", "--version",
-          "TEST", "IP<address>", "KELVAMORAN_SETTINGS", "Exit status", "3 ran"}) {
-        EXPECT_TRUE(usage.contains(QLatin1String(word))) << word;
+    const QStringList words{"--report",
+                            "--from",
+                            "--to",
+                            "--client",
+                            "--product",
+                            "--summary",
+                            "--csv",
+                            "--pdf",
+                            "--backup FOLDER",
+                            "--restore FILE",
+                            "--set-supervisor-password",
+                            "--help",
+                            "--version",
+                            "TEST",
+                            "IP<address>",
+                            "KELVAMORAN_SETTINGS",
+                            "Exit status",
+                            "3 ran",
+                            "--site NAME|all",
+                            "--site-publish",
+                            "--hq-add-site NAME --conninfo CONNINFO",
+                            "--hq-sites",
+                            "--hq-remove-site NAME"};
+    for (const QString& word : words) {
+        EXPECT_TRUE(usage.contains(word)) << word.toStdString();
     }
 }
 

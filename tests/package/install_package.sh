@@ -101,7 +101,7 @@ out=$(headless /usr/bin/kelvamoran --backup "$work/backup" 2>&1) || fail "--back
 out=$(headless /usr/bin/kelvamoran --report goods --from 2026-01-01 --to 2026-12-31 \
     --csv "$work/goods.csv" --pdf "$work/goods.pdf" 2>&1) || fail "--report: $out"
 [ -s "$work/goods.csv" ] && [ -s "$work/goods.pdf" ] || fail "--report wrote no files: $out"
-out=$(headless /usr/bin/kelvamoran --site-publish 2>&1)
+out=$(headless /usr/bin/kelvamoran --site-publsh 2>&1)
 status=$?
 [ "$status" -eq 2 ] && grep -q "Usage:" <<< "$out" || fail "an unknown option gave status $status: $out"
 

@@ -28,9 +28,9 @@ status=$?
 grep -q "Unexpected argument" <<< "$out" && fail "the build folder reached the program: $out"
 grep -q "Help file not found" <<< "$out" && fail "the program did not start in the build folder: $out"
 
-out=$(run "$build" --site-publish)
+out=$(run "$build" --site-publsh)
 status=$?
-[ "$status" -eq 2 ] && grep -q "Unknown option: --site-publish" <<< "$out" \
+[ "$status" -eq 2 ] && grep -q "Unknown option: --site-publsh" <<< "$out" \
     || fail "an argument after the folder did not reach the program ($status): $out"
 
 if [ "$failures" -ne 0 ]; then
