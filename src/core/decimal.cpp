@@ -31,6 +31,13 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// For a character already known to be an ASCII digit; QChar::digitValue's
+// Unicode lookup costs more than the rest of reading a figure.
+int asciiDigit(QChar c)
+{
+    return c.unicode() - u'0';
+}
+
 // Whole and fraction digits (ASCII) kept to `decimals` places: the first digit
 // dropped decides the rounding, away from zero.
 std::optional<Decimal> fromDigits(bool negative, QStringView whole, QStringView fraction,
@@ -41,12 +48,12 @@ std::optional<Decimal> fromDigits(bool negative, QStringView whole, QStringView 
     }
     qint64 kept = 0;
     for (const QChar c : whole) {
-        kept = kept * 10 + c.digitValue();
+        kept = kept * 10 + asciiDigit(c);
     }
     for (qsizetype k = 0; k < decimals; ++k) {
-        kept = kept * 10 + (k < fraction.size() ? fraction[k].digitValue() : 0);
+        kept = kept * 10 + (k < fraction.size() ? asciiDigit(fraction[k]) : 0);
     }
-    if (fraction.size() > decimals && fraction[decimals].digitValue() >= 5) {
+    if (fraction.size() > decimals && asciiDigit(fraction[decimals]) >= 5) {
         ++kept;
     }
     const qint64 millionths = kept * powerOfTen(Decimal::Places - decimals);
@@ -144,7 +151,7 @@ std::optional<Decimal> Decimal::parseScientific(QStringView text)
         }
         const qsizetype exponentStart = pos;
         while (pos < text.size() && isAsciiDigit(text[pos]) && pos - exponentStart < 4) {
-            exponent = exponent * 10 + text[pos].digitValue();
+            exponent = exponent * 10 + asciiDigit(text[pos]);
             ++pos;
         }
         if (pos == exponentStart) {
@@ -160,8 +167,8 @@ std::optional<Decimal> Decimal::parseScientific(QStringView text)
     // when i < point, else at decimal place i - point + 1.
     const auto digitAt = [&](qsizetype i) {
         const qsizetype wholeDigits = wholeEnd - wholeStart;
-        return i < wholeDigits ? text[wholeStart + i].digitValue()
-                               : text[fractionStart + i - wholeDigits].digitValue();
+        return i < wholeDigits ? asciiDigit(text[wholeStart + i])
+                               : asciiDigit(text[fractionStart + i - wholeDigits]);
     };
     const qsizetype point = (wholeEnd - wholeStart) + exponent;
     qsizetype firstSignificant = 0;
