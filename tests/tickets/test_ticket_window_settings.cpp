@@ -94,6 +94,8 @@ TEST_F(TicketWindowSettings, EachSettingChangesTheWindowAsItSays)
                  << m_presenter->texts().join('\n').toStdString();
              const PrintLog& job = devices.lastPrintJob();
              EXPECT_EQ(job.jobKind, QStringLiteral("Ticket"));
+             // Tells the two printers apart only where both are installed: the printer
+             // list cannot be given to the program by a test yet.
              EXPECT_EQ(job.printerIndex, PrinterIndexOf(QStringLiteral("Driver")));
              EXPECT_TRUE(job.ended);
              QStringList drawn;
