@@ -210,7 +210,7 @@ private:
 
 } // namespace
 
-void AddGoodsTotalRow(ReportDocument& document, const QString& product, double weight, double value)
+void AddGoodsTotalRow(ReportDocument& document, const QString& product, Decimal weight, Decimal value)
 {
     addTotal(document, product, weight, value);
 }

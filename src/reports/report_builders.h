@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/decimal.h"
 #include "report_document.h"
 #include "report_request.h"
 
@@ -29,8 +30,8 @@ ReportDocument ItemReport(Database& db, const ReportRequest& request,
                           const ReportProgress& progress = {});
 
 // A product's total row of the goods report, shown and as a CSV record.
-void AddGoodsTotalRow(ReportDocument& document, const QString& product, double weight,
-                      double value);
+void AddGoodsTotalRow(ReportDocument& document, const QString& product, Decimal weight,
+                      Decimal value);
 
 // The report the request names; nothing when the report wrote nothing.
 std::optional<ReportDocument> BuildReport(Database& db, const ReportRequest& request,

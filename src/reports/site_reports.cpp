@@ -1,5 +1,6 @@
 #include "site_reports.h"
 
+#include "core/decimal.h"
 #include "core/errors.h"
 #include "db/database.h"
 #include "hq/head_office.h"
@@ -16,10 +17,23 @@ namespace {
 constexpr int TotalMark = 0;
 constexpr int GoodsField = 5;
 
+// A figure of a report's CSV record, as the report wrote it; empty counts 0.
+Decimal figure(const QString& text)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    const std::optional<Decimal> value = Decimal::parseScientific(text);
+    if (!value) {
+        throw Error(QStringLiteral("'%1' is not a figure of a site's report").arg(text));
+    }
+    return *value;
+}
+
 struct ProductSum
 {
-    double weight = 0.0;
-    double value = 0.0;
+    Decimal weight;
+    Decimal value;
 };
 
 void addAllSitesGoodsTotals(ReportDocument& document, const std::map<QString, ProductSum>& sums)
@@ -116,8 +130,8 @@ std::optional<ReportDocument> BuildSiteReport(Database& headOffice, const Report
             if (report->kind == QLatin1String("goods") &&
                 row.csv.value(TotalMark) == QLatin1String("Total") && numbers.size() == 2) {
                 ProductSum& sum = sums[row.csv.value(GoodsField)];
-                sum.weight += row.csv.value(numbers[0]).toDouble();
-                sum.value += row.csv.value(numbers[1]).toDouble();
+                sum.weight += figure(row.csv.value(numbers[0]));
+                sum.value += figure(row.csv.value(numbers[1]));
             }
             row.csv.prepend(name);
             combined->rows.push_back(std::move(row));
