@@ -210,7 +210,8 @@ private:
 
 } // namespace
 
-void AddGoodsTotalRow(ReportDocument& document, const QString& product, Decimal weight, Decimal value)
+void AddGoodsTotalRow(ReportDocument& document, const QString& product, Decimal weight,
+                      Decimal value)
 {
     addTotal(document, product, weight, value);
 }

@@ -4,9 +4,9 @@
 #include "config/settings.h"
 #include "core/shared_state.h"
 #include "registers/trucks_window.h"
-#include "reports/printer_index.h"
 #include "support/modal_watch.h"
 #include "support/recording_devices.h"
+#include "support/scripted_platform.h"
 #include "tickets/ticket_window.h"
 #include "window_fixture.h"
 
@@ -88,15 +88,14 @@ TEST_F(TicketWindowSettings, EachSettingChangesTheWindowAsItSays)
              s.DriverPrinterName = QStringLiteral("Driver");
          },
          [&](TfmTicket& window) {
+             kvtest::TestPlatform().printers = {QStringLiteral("Office"), QStringLiteral("Driver")};
              RecordingDevices devices;
              lookUp(window, QStringLiteral("D07"), QString());
              ASSERT_EQ(devices.printJobs.size(), 1u)
                  << m_presenter->texts().join('\n').toStdString();
              const PrintLog& job = devices.lastPrintJob();
              EXPECT_EQ(job.jobKind, QStringLiteral("Ticket"));
-             // Tells the two printers apart only where both are installed: the printer
-             // list cannot be given to the program by a test yet.
-             EXPECT_EQ(job.printerIndex, PrinterIndexOf(QStringLiteral("Driver")));
+             EXPECT_EQ(job.printerIndex, 1); // "Driver", not the office printer
              EXPECT_TRUE(job.ended);
              QStringList drawn;
              for (const DrawnText& line : job.texts) {
