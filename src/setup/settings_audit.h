@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_change_log.h"
+#include "config/settings_change_log.h"
 
 #include <vector>
 
