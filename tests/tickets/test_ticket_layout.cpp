@@ -203,8 +203,9 @@ TEST_F(TicketLayoutTest, ADriverCodeDocketGoesToTheDriverPrinter)
         ASSERT_EQ(devices.printJobs.size(), 1u);
         EXPECT_EQ(devices.lastPrintJob().printerIndex, c.printerIndex);
         EXPECT_EQ(devices.lastPrintJob().jobKind, QStringLiteral("Ticket"));
-        // A docket has no price block, a ticket has.
-        EXPECT_EQ(devices.lastPrintJob().find(QStringLiteral("PRICE:")).empty(), c.driverCode);
+        // A docket leaves out the measurement heading a ticket has.
+        EXPECT_EQ(devices.lastPrintJob().find(QStringLiteral("DIRECT MEASUREMENT")).empty(),
+                  c.driverCode);
     }
 }
 
