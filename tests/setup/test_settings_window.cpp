@@ -365,7 +365,8 @@ TEST_F(SettingsWindow, DoneRecordsWhatItChangedInTheAuditTrail)
         Click(*window, QStringLiteral("btDone"));
     }
     const QStringList events = settingsEvents();
-    ASSERT_EQ(events.size(), first + 1);
+    ASSERT_EQ(events.size(), first + 1)
+        << kvtest::TestPlatform().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(events.last(),
               QStringLiteral("{\"OwnerName\": \"%1\"} -> {\"OwnerName\": \"Dunmore Quarry\"}")
                   .arg(before));
