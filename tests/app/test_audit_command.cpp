@@ -22,23 +22,14 @@ struct CommandRun
     QString err;
 };
 
-class AuditCommand : public ::testing::Test
+class AuditCommand : public kvtest::PrivateClusterSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        try {
-            s_cluster = std::make_unique<kvtest::PrivateCluster>(QStringLiteral("vintaroq"));
-        } catch (const std::exception& error) {
-            s_problem = QString::fromLocal8Bit(error.what());
-        }
-    }
-    static void TearDownTestSuite() { s_cluster.reset(); }
-
     void SetUp() override
     {
-        if (!s_cluster) {
-            GTEST_FAIL() << "no private cluster: " << s_problem.toStdString();
+        PrivateClusterSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
         freshSite();
     }
@@ -85,13 +76,8 @@ protected:
         return database;
     }
 
-    static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
-    static QString s_problem;
     kvtest::SettingsFile m_settings;
 };
-
-std::unique_ptr<kvtest::PrivateCluster> AuditCommand::s_cluster;
-QString AuditCommand::s_problem;
 
 TEST_F(AuditCommand, AnIntactChainIsConfirmedWithItsHeadAndTheHeadIsFoundLater)
 {

@@ -35,23 +35,14 @@ struct RunOptions
 };
 
 // kelvamoran run the way a scheduler runs it: no display, no platform plugin.
-class BackupCommand : public ::testing::Test
+class BackupCommand : public kvtest::PrivateClusterSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        try {
-            s_cluster = std::make_unique<kvtest::PrivateCluster>(QStringLiteral("vintaroq"));
-        } catch (const std::exception& error) {
-            s_problem = QString::fromLocal8Bit(error.what());
-        }
-    }
-    static void TearDownTestSuite() { s_cluster.reset(); }
-
     void SetUp() override
     {
-        if (!s_cluster) {
-            GTEST_FAIL() << "no private cluster: " << s_problem.toStdString();
+        PrivateClusterSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
         kvtest::ServerAdmin(s_cluster->server(QStringLiteral("vintaroq")))
             .dropDatabase(ProgramDatabaseName);
@@ -115,14 +106,9 @@ protected:
         return names;
     }
 
-    static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
-    static QString s_problem;
     kvtest::SettingsFile m_settings;
     QTemporaryDir m_folder;
 };
-
-std::unique_ptr<kvtest::PrivateCluster> BackupCommand::s_cluster;
-QString BackupCommand::s_problem;
 
 TEST_F(BackupCommand, BacksUpEveryTableAndRestoresOne)
 {

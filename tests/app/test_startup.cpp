@@ -24,23 +24,14 @@ struct ProgramRun
 // The program reaches only the test's own cluster: every other server is
 // refused inside the program (tests/app/connect_recorder.cpp), and each
 // connection it tried is noted.
-class Startup : public ::testing::Test
+class Startup : public kvtest::PrivateClusterSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        try {
-            s_cluster = std::make_unique<kvtest::PrivateCluster>(QStringLiteral("vintaroq"));
-        } catch (const std::exception& error) {
-            s_problem = QString::fromLocal8Bit(error.what());
-        }
-    }
-    static void TearDownTestSuite() { s_cluster.reset(); }
-
     void SetUp() override
     {
-        if (!s_cluster) {
-            GTEST_FAIL() << "no private cluster: " << s_problem.toStdString();
+        PrivateClusterSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
     }
 
@@ -120,9 +111,6 @@ protected:
             EXPECT_EQ(connection, ownServer()) << run.errors.toStdString();
         }
     }
-
-    static inline std::unique_ptr<kvtest::PrivateCluster> s_cluster;
-    static inline QString s_problem;
 };
 
 // The store names only the server; the program writes the other defaults.

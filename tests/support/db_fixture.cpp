@@ -214,4 +214,20 @@ QString PrivateCluster::script(const QStringList& arguments) const
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+void PrivateClusterSuite::SetUpTestSuite()
+{
+    try {
+        s_cluster = std::make_unique<PrivateCluster>(QStringLiteral("vintaroq"));
+    } catch (const std::exception& error) {
+        s_problem = QString::fromLocal8Bit(error.what());
+    }
+}
+
+void PrivateClusterSuite::SetUp()
+{
+    if (!s_cluster) {
+        GTEST_FAIL() << "no private cluster: " << s_problem.toStdString();
+    }
+}
+
 } // namespace kvtest

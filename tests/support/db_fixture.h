@@ -102,4 +102,18 @@ private:
     bool m_started = false;
 };
 
+// A suite whose tests share one private cluster, started once for the suite
+// with the password "vintaroq" for role postgres; each test fails at once
+// when the cluster could not be started.
+class PrivateClusterSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { s_cluster.reset(); }
+    void SetUp() override;
+
+    static inline std::unique_ptr<PrivateCluster> s_cluster;
+    static inline QString s_problem;
+};
+
 } // namespace kvtest
