@@ -27,14 +27,6 @@ struct ProgramRun
 class Startup : public kvtest::PrivateClusterSuite
 {
 protected:
-    void SetUp() override
-    {
-        PrivateClusterSuite::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-    }
-
     static QString ownServer()
     {
         return QStringLiteral("tcp %1 %2").arg(s_cluster->host()).arg(s_cluster->port());
