@@ -91,7 +91,8 @@ bool ServerAdmin::databaseExists(const QString& name)
 void ServerAdmin::terminateSessions(const QString& databaseName)
 {
     kv::SqlQuery query(m_db->connectionName(), QStringLiteral("adminQuery"));
-    query.setSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+    // Waits for each backend to end: a session that has only been signalled may still answer.
+    query.setSql(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
                                 "WHERE datname = ? AND pid <> pg_backend_pid()"),
                  {databaseName});
     query.open();
