@@ -9,6 +9,7 @@
 #include "app/exit_status.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/operator_command.h"
 #include "app/splash_window.h"
 #include "app/start_mode.h"
 #include "core/shared_state.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv)
     }
     case kv::StartMode::Audit:
         return kv::RunAuditCommand(argc, argv);
+    case kv::StartMode::AddOperator: {
+        kv::ConsolePlatform console;
+        const kv::InstalledPlatform installed(console);
+        return kv::RunAddOperatorCommand(argc, argv);
+    }
     case kv::StartMode::BackupOrRestore: {
         // --backup FOLDER / --restore FILE run without any window and end here.
         kv::ConsolePlatform console;
@@ -101,6 +107,10 @@ int main(int argc, char** argv)
     kv::TfmMain mainWindow;
     if (!mainWindow.FormCreate([&splash] { splash.reset(); })) {
         return kv::ExitNoConnection;
+    }
+    if (!mainWindow.SignInAtStart()) {
+        // Nobody signed in: the site's operators must, so the program ends.
+        return 0;
     }
     // The scale port and its poll, for the whole run.
     kv::ProgramScale scale;

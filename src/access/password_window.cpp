@@ -1,5 +1,6 @@
 #include "password_window.h"
 
+#include "on_screen_keyboard.h"
 #include "password_hash.h"
 #include "ui/presenter.h"
 
@@ -18,8 +19,6 @@ namespace kv {
 namespace {
 
 constexpr int VisibleCharacters = 8;
-constexpr int KeyWidth = 36;
-constexpr int KeyHeight = 30;
 
 // Masks typed characters with "*" whatever the platform's style would use.
 class StarMaskStyle final : public QProxyStyle
@@ -39,18 +38,7 @@ public:
 
 QStringList TfmPassword::KeyboardRow(int row)
 {
-    switch (row) {
-    case 0:
-        return {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "BS"};
-    case 1:
-        return {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[", "]", "\\"};
-    case 2:
-        return {"A", "S", "D", "F", "G", "H", "J", "K", "L", ";", "'", "`"};
-    case 3:
-        return {"Z", "X", "C", "V", "B", "N", "M", ",", ".", "/", "SPACE"};
-    default:
-        return {};
-    }
+    return OnScreenKeyboard::Row(row);
 }
 
 TfmPassword::TfmPassword(const PasswordEntry& entry, QWidget* parent)
@@ -77,7 +65,6 @@ TfmPassword::TfmPassword(const PasswordEntry& entry, QWidget* parent)
     m_laReenterNewPassword->setObjectName(QStringLiteral("laReenterNewPassword"));
     m_laReenterNewPassword->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_meReenterNewPassword = makeField(QStringLiteral("meReenterNewPassword"));
-    m_lastFocused = m_mePassword;
 
     auto* fields = new QGridLayout;
     fields->addWidget(m_laPasswordCaption, 0, 0);
@@ -126,37 +113,16 @@ QLineEdit* TfmPassword::makeField(const QString& objectName)
     style->setParent(field);
     field->setStyle(style);
     field->setBackgroundRole(QPalette::Button);
-    field->installEventFilter(this);
     return field;
 }
 
 QWidget* TfmPassword::buildKeyboard()
 {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("paQwertyKB"));
-    panel->setBackgroundRole(QPalette::Button);
-    panel->setAutoFillBackground(true);
-    auto* rows = new QVBoxLayout(panel);
-    rows->setSpacing(2);
-    for (int row = 0; row < 4; ++row) {
-        auto* keys = new QHBoxLayout;
-        keys->setSpacing(2);
-        keys->addSpacing(row * KeyWidth / 3);
-        for (const QString& caption : KeyboardRow(row)) {
-            auto* key = new QPushButton(caption, panel);
-            key->setObjectName(QStringLiteral("btKey") + caption);
-            // The keys leave the focus in the field they type into.
-            key->setFocusPolicy(Qt::NoFocus);
-            key->setAutoDefault(false);
-            const int width = caption == QLatin1String("SPACE") ? 2 * KeyWidth : KeyWidth;
-            key->setFixedSize(width, KeyHeight);
-            connect(key, &QPushButton::clicked, this, [this, caption] { keyClick(caption); });
-            keys->addWidget(key);
-        }
-        keys->addStretch();
-        rows->addLayout(keys);
+    auto* keyboard = new OnScreenKeyboard(this);
+    for (QLineEdit* field : {m_mePassword, m_meNewPassword, m_meReenterNewPassword}) {
+        keyboard->attach(field);
     }
-    return panel;
+    return keyboard;
 }
 
 void TfmPassword::FormActivate()
@@ -171,7 +137,6 @@ void TfmPassword::FormActivate()
     m_laPasswordCaption->setText(QStringLiteral("Enter ") + m_entry.kind() +
                                  QStringLiteral(" Password"));
     m_mePassword->setFocus();
-    m_lastFocused = m_mePassword;
 }
 
 void TfmPassword::showNewPasswordFields(bool shown)
@@ -187,29 +152,6 @@ void TfmPassword::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     m_mePassword->setFocus();
-}
-
-bool TfmPassword::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* field = qobject_cast<QLineEdit*>(watched)) {
-            m_lastFocused = field;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TfmPassword::keyClick(const QString& caption)
-{
-    QString text = m_lastFocused->text();
-    if (caption == QLatin1String("BS")) {
-        text.chop(1);
-    } else if (caption == QLatin1String("SPACE")) {
-        text += QLatin1Char(' ');
-    } else {
-        text += caption;
-    }
-    m_lastFocused->setText(text);
 }
 
 void TfmPassword::xpButton50Click()

@@ -28,7 +28,6 @@ public:
     void done(int result) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -36,7 +35,6 @@ private:
     QWidget* buildKeyboard();
     void FormActivate();
     void showNewPasswordFields(bool shown);
-    void keyClick(const QString& caption);
     void xpButton50Click();
     void xpButton51Click();
 
@@ -48,7 +46,6 @@ private:
     QLineEdit* m_meNewPassword = nullptr;
     QLabel* m_laReenterNewPassword = nullptr;
     QLineEdit* m_meReenterNewPassword = nullptr;
-    QLineEdit* m_lastFocused = nullptr;
     QPushButton* m_xpButton50 = nullptr;
     QPushButton* m_xpButton51 = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "access/operator_access_gate.h"
+#include "access/operators_window.h"
 #include "application.h"
 #include "backup/backup_dialogs.h"
 #include "config/settings.h"
@@ -25,6 +27,7 @@
 #include "setup/settings_window.h"
 #include "tickets/ticket_database_window.h"
 #include "tickets/ticket_window.h"
+#include "ui/access_gate.h"
 #include "ui/colors.h"
 #include "ui/presenter.h"
 #include "vessels/view_vessels_window.h"
@@ -32,9 +35,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace kv {
 
@@ -62,14 +67,25 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), m_database(std::make_un
     colours.setColor(QPalette::Window, WindowBlueGrey());
     central->setPalette(colours);
     setCentralWidget(central);
+    m_access = std::make_unique<OperatorAccessGate>(*m_database,
+                                                    [] { return Settings.OperatorSignIn; });
+    InstallAccessGate(m_access.get());
     buildMenu();
     buildButtons();
+    m_laOperator = new QLabel(this);
+    m_laOperator->setObjectName(QStringLiteral("laOperator"));
+    statusBar()->addPermanentWidget(m_laOperator);
     m_cmScanner = new TSerialPort(this);
     m_cmScanner->setObjectName(QStringLiteral("cmScanner"));
     m_cmScanner->setOnRxChar([](TSerialPort&, int) {}); // the scanner's data is not used
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain()
+{
+    if (CurrentAccessGate() == m_access.get()) {
+        InstallAccessGate(nullptr);
+    }
+}
 
 void TfmMain::buildMenu()
 {
@@ -111,10 +127,17 @@ void TfmMain::buildMenu()
     QAction* settings =
         addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), true);
     connect(settings, &QAction::triggered, this, &TfmMain::Settings1Click);
+    QAction* operators =
+        addEntry(bar, QStringLiteral("Operators1"), QStringLiteral("&Operators"), true);
+    connect(operators, &QAction::triggered, this, &TfmMain::Operators1Click);
     QAction* help = addEntry(bar, QStringLiteral("Help1"), QStringLiteral("&Help"), true);
     connect(help, &QAction::triggered, this, &TfmMain::Help1Click);
     QAction* exit = addEntry(bar, QStringLiteral("Exit2"), QStringLiteral("E&xit     "), true);
     connect(exit, &QAction::triggered, this, &TfmMain::Exit2Click);
+    QAction* signOut =
+        addEntry(bar, QStringLiteral("SignOut1"), QStringLiteral("Sign O&ut"), true);
+    signOut->setVisible(false);
+    connect(signOut, &QAction::triggered, this, &TfmMain::SignOut1Click);
 }
 
 void TfmMain::buildButtons()
@@ -190,6 +213,50 @@ bool TfmMain::SetupDatabases()
         options.showConnectionWindow = nullptr; // nobody is there to fill it in
     }
     return kv::SetupDatabases(*m_database, options);
+}
+
+bool TfmMain::SignInAtStart()
+{
+    showOperator();
+    if (!Settings.OperatorSignIn) {
+        return true;
+    }
+    const bool signedIn = m_access->signIn(this);
+    showOperator();
+    return signedIn;
+}
+
+void TfmMain::showOperator()
+{
+    const bool signingIn = Settings.OperatorSignIn;
+    action(QStringLiteral("SignOut1"))->setVisible(signingIn && m_access->signedIn());
+    const std::optional<SignedInOperator>& who = m_access->signedIn();
+    m_laOperator->setText(who ? QStringLiteral("Operator: %1 (%2)")
+                                    .arg(who->name, AccessLevelName(who->level))
+                              : QString());
+    m_laOperator->setVisible(signingIn && who);
+}
+
+void TfmMain::SignOut1Click()
+{
+    m_access->signOut();
+    showOperator();
+    // The next operator signs in at once; nobody signing in ends the program.
+    if (!m_access->signIn(this)) {
+        m_terminating = true;
+        QApplication::exit(0);
+    }
+    showOperator();
+}
+
+void TfmMain::Operators1Click()
+{
+    const std::unique_ptr<AccessGrant> grant = RequestAccess(GuardedAction::ManageOperators, this);
+    if (!grant) {
+        return;
+    }
+    TfmOperators operators(*m_database, this);
+    operators.exec();
 }
 
 void TfmMain::FormActivate()
@@ -291,12 +358,21 @@ void TfmMain::ProductEntryandEditing1Click()
 
 void TfmMain::Settings1Click()
 {
+    const std::unique_ptr<AccessGrant> grant = RequestAccess(GuardedAction::ChangeSettings, this);
+    if (!grant) {
+        return;
+    }
     SettingsWindowActions actions = DefaultSettingsWindowActions();
     actions.assignHotkeys = [this](QWidget* parent) {
         TfmAssignHotkeys hotkeys(*m_database, parent);
         hotkeys.exec();
     };
-    actions.restoreFromBackups = [this](QWidget* parent) { RestoreTable(*m_database, parent); };
+    actions.restoreFromBackups = [this](QWidget* parent) {
+        if (const std::unique_ptr<AccessGrant> restore =
+                RequestAccess(GuardedAction::RestoreTable, parent)) {
+            RestoreTable(*m_database, parent);
+        }
+    };
     TfmSettings settings(*m_database, std::move(actions), this);
     settings.exec();
 }

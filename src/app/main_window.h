@@ -5,12 +5,14 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QPushButton;
 
 namespace kv {
 
 class Database;
 class ListIndexBuilder;
+class OperatorAccessGate;
 class SettingsStore;
 class TSerialPort;
 
@@ -35,6 +37,12 @@ public:
     Database& database() { return *m_database; }
     // Whether the start-up found or created the tables; false after it failed.
     bool tablesReady() const { return m_tablesReady; }
+
+    // Where operators sign in, asks who is signing in; false when nobody did
+    // and the program must end.
+    bool SignInAtStart();
+    // Who may do what; installed for every window while this one lives.
+    OperatorAccessGate& access() { return *m_access; }
 
     // Asks "Backup Files" once on the way out; runs the backup on Yes.
     void AskForBackup();
@@ -69,6 +77,10 @@ private:
     // The "&Reports" entry (its object name "Exit1" is the one the menu is known by).
     void openReports();
     void VesselVisualization1Click();
+    void Operators1Click();
+    void SignOut1Click();
+    // The signed-in operator on the status bar, and sign-out where it applies.
+    void showOperator();
 
     QPushButton* m_xpButton1 = nullptr;
     QPushButton* m_xpButton2 = nullptr;
@@ -78,6 +90,8 @@ private:
     std::unique_ptr<Database> m_database;
     // Builds the ticket list's indexes while the program is in use.
     std::unique_ptr<ListIndexBuilder> m_listIndexes;
+    std::unique_ptr<OperatorAccessGate> m_access;
+    QLabel* m_laOperator = nullptr;
 };
 
 } // namespace kv

@@ -1,7 +1,9 @@
 #include "start_mode.h"
 
+#include "access/add_operator_command.h"
 #include "access/set_password_command.h"
 #include "audit_command.h"
+#include "operator_command.h"
 #include "core/version.h"
 #include "hq/head_office_command.h"
 
@@ -152,6 +154,10 @@ StartChoice ChooseStartMode(const QStringList& arguments)
             return {StartMode::Report, {}};
         }
     }
+    if (given.contains(AddOperatorOption)) {
+        const QString problem = AddOperatorArgumentsProblem(arguments);
+        return {problem.isEmpty() ? StartMode::AddOperator : StartMode::Refused, problem};
+    }
     if (given.contains(QLatin1String("--verify-audit")) ||
         given.contains(QLatin1String("--audit-head"))) {
         const QString problem = AuditArgumentsProblem(arguments);
@@ -185,6 +191,7 @@ QString UsageText()
         "  kelvamoran --hq-sites [IP<address>]\n"
         "  kelvamoran --hq-remove-site NAME [IP<address>]\n"
         "  kelvamoran --set-supervisor-password\n"
+        "  kelvamoran --add-operator NAME --level Operator|Supervisor|Manager [IP<address>]\n"
         "  kelvamoran --verify-audit [--head HASH] [IP<address>]\n"
         "  kelvamoran --audit-head [IP<address>]\n"
         "  kelvamoran --help | --version\n"
@@ -220,6 +227,9 @@ QString UsageText()
         "                 stop gathering the site's tickets and drop its database\n"
         "  --set-supervisor-password\n"
         "                 ask twice for the supervisor password (empty for none) and store it\n"
+        "  --add-operator NAME --level LEVEL\n"
+        "                 add an operator who may sign in: its password is read from\n"
+        "                 standard input (twice and without echo on a terminal)\n"
         "  --verify-audit recompute the hash of every audit event and print \"N events, chain\n"
         "                 intact, last hash H\", or name the first event that does not hold;\n"
         "                 --head HASH also checks that HASH (printed by --audit-head\n"
@@ -252,6 +262,9 @@ QString UsageText()
         "                2 arguments the command does not take\n"
         "  --set-supervisor-password\n"
         "                0 stored; 1 nothing changed\n"
+        "  --add-operator\n"
+        "                0 added; 1 not added (no password, the name is taken, no\n"
+        "                connection); 2 arguments the command does not take\n"
         "  --verify-audit, --audit-head\n"
         "                0 intact (or the hash printed); 1 the chain does not hold, the\n"
         "                given hash is not in it, or the database could not be read\n"

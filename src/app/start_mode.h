@@ -17,6 +17,7 @@ enum class StartMode
     HeadOffice,            // --site-publish, --hq-add-site, --hq-sites, --hq-remove-site
     SetSupervisorPassword, // --set-supervisor-password
     Audit,                 // --verify-audit [--head H] / --audit-head
+    AddOperator,           // --add-operator NAME --level LEVEL
     Refused,               // an argument no mode takes: the usage, status 2
 };
 

@@ -224,6 +224,7 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
                      SettingRanges::LineFeedBetweenTickets);
     load.integerText(QStringLiteral("TicketType"), s.TicketType, SettingRanges::TicketType);
     load.boolean(QStringLiteral("PasswordEnabled"), s.PasswordEnabled);
+    load.boolean(QStringLiteral("OperatorSignIn"), s.OperatorSignIn);
     load.text(QStringLiteral("PricingMode"), s.PricingMode);
     load.text(QStringLiteral("PricePerTicket"), s.PricePerTicket);
     load.text(QStringLiteral("CurrentPrinterName"), s.CurrentPrinterName);

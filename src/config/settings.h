@@ -49,6 +49,8 @@ struct SettingsRecord
     int LineFeedBetweenTickets = 2;
     int TicketType = 1;
     bool PasswordEnabled = false;
+    // Operators sign in with their own names and levels.
+    bool OperatorSignIn = false;
     QString PricingMode;
     QString PricePerTicket = QStringLiteral("10.00");
     QString CurrentPrinterName;

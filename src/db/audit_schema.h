@@ -47,6 +47,8 @@ inline const QString SupervisorPasswordSet = QStringLiteral("supervisor password
 inline const QString SignIn = QStringLiteral("sign-in");
 inline const QString SignOut = QStringLiteral("sign-out");
 inline const QString SignInRefused = QStringLiteral("sign-in refused");
+inline const QString OperatorAdded = QStringLiteral("operator added");
+inline const QString OperatorChanged = QStringLiteral("operator changed");
 } // namespace AuditKind
 
 // Statements that make the audit table, its functions and guards, in order;

@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "database.h"
+#include "operator_register.h"
 #include "db_error.h"
 #include "query_builders.h"
 #include "quote_identifier.h"
@@ -65,7 +66,10 @@ bool SetupDatabases(Database& database, const ConnectOptions& options)
     }
     if (inPlace) {
         // A site from before the audit trail gets it on its next start.
-        database.inTransaction([&] { CreateMissingAuditTrail(database); });
+        database.inTransaction([&] {
+            CreateMissingAuditTrail(database);
+            CreateMissingOperatorsTable(database);
+        });
         logIndexFailures(CreateMissingIndexes(database));
         return true;
     }

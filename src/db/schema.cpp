@@ -4,6 +4,7 @@
 #include "core/text_helpers.h"
 #include "database.h"
 #include "db_error.h"
+#include "operator_register.h"
 #include "quote_identifier.h"
 
 #include <algorithm>
@@ -275,6 +276,9 @@ SchemaChanges CreateMissingSchema(Database& database)
         }
         if (CreateMissingAuditTrail(database) && !tables.contains(AuditTable)) {
             changes.tablesCreated.append(AuditTable);
+        }
+        if (CreateMissingOperatorsTable(database)) {
+            changes.tablesCreated.append(OperatorsTable);
         }
     });
     // Tables that were already there get theirs the careful way.

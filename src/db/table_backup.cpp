@@ -9,6 +9,7 @@
 #include "core/fault_point.h"
 #include "database.h"
 #include "live_connection.h"
+#include "operator_register.h"
 #include "pg_copy.h"
 #include "quote_identifier.h"
 #include "schema.h"
@@ -203,8 +204,10 @@ BackupReport writeBackup(Database& database, const QString& folder, char separat
     Snapshot snapshot(database);
     const QString schema = SiteSchema(database);
     QStringList tables = ExistingTables(database);
-    // The audit trail is kept by its chain, never replaced from a file.
+    // The audit trail is kept by its chain, never replaced from a file; the
+    // operators stay in the database so that no file can grant a level.
     tables.removeAll(AuditTable);
+    tables.removeAll(OperatorsTable);
     const QDir directory(folder);
     removeLeftOvers(directory, tables);
     TransferProgress state;

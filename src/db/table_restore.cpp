@@ -4,6 +4,7 @@
 #include "audit_schema.h"
 #include "backup_header.h"
 #include "backup_line_reader.h"
+#include "operator_register.h"
 #include "backup_row_decoder.h"
 #include "core/message_text.h"
 #include "database.h"
@@ -46,6 +47,9 @@ QString tableNameOf(const QString& path)
         throw Error(QStringLiteral("\"%1\" is a name the database system keeps for its own "
                                    "tables; a backup file cannot restore it.")
                         .arg(table));
+    }
+    if (table == OperatorsTable || table == AuditTable) {
+        throw Error(QStringLiteral("The table \"%1\" is never restored from a file.").arg(table));
     }
     return table;
 }

@@ -136,7 +136,7 @@ void TfmClients::xpButton1Click()
                                 {QStringLiteral("Fax No"), m_ebFaX}})) {
         return;
     }
-    RunRegisterAction([&] {
+    RunRegisterEdit(this, [&] {
         const QString name = m_cbClientName->currentText();
         const RegisterTable::SaveResult result = m_clients.save(boxes());
         if (!RegisterTable::Wrote(result)) {
@@ -171,7 +171,7 @@ void TfmClients::xpButton2Click()
     if (!BoxesHoldStorableText({{QStringLiteral("Client Name"), m_cbClientName}})) {
         return;
     }
-    RunRegisterAction([&] {
+    RunRegisterEdit(this, [&] {
         m_clients.remove(m_cbClientName->currentText());
         refillNames();
     });

@@ -108,7 +108,7 @@ void TfmProducts::xpButton1Click()
                                 {QStringLiteral("Price per Unit"), m_ebPricePertonne}})) {
         return;
     }
-    RunRegisterAction([&] {
+    RunRegisterEdit(this, [&] {
         const RegisterTable::SaveResult result = m_products.save(boxes());
         if (!RegisterTable::Wrote(result)) {
             return;
@@ -124,7 +124,7 @@ void TfmProducts::xpButton2Click()
     if (!BoxesHoldStorableText({{QStringLiteral("Product Name"), m_cbProductName}})) {
         return;
     }
-    RunRegisterAction([&] {
+    RunRegisterEdit(this, [&] {
         m_products.remove(m_cbProductName->currentText());
         refillNames();
     });

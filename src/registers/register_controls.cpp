@@ -4,6 +4,7 @@
 #include "db/query_builders.h"
 #include "db/query_model.h"
 #include "db/sql_query.h"
+#include "ui/access_gate.h"
 #include "ui/editable_combo.h"
 #include "ui/presenter.h"
 
@@ -114,6 +115,16 @@ void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,
     auto* layout = new QVBoxLayout(&window);
     layout->addLayout(top);
     layout->addWidget(grid, 1);
+}
+
+void RunRegisterEdit(QWidget* window, const std::function<void()>& action)
+{
+    RunRegisterAction([&] {
+        if (const std::unique_ptr<AccessGrant> grant =
+                RequestAccess(GuardedAction::EditRegisters, window)) {
+            action();
+        }
+    });
 }
 
 void RunRegisterAction(const std::function<void()>& action)

@@ -48,5 +48,8 @@ void LayOutRegisterWindow(QWidget& window, QGridLayout* boxes,
 // Runs a handler; an error is shown the way the program's default error
 // display does and the window stays open.
 void RunRegisterAction(const std::function<void()>& action);
+// The same for a change to a register, which only those who may change the
+// registers make.
+void RunRegisterEdit(QWidget* window, const std::function<void()>& action);
 
 } // namespace kv

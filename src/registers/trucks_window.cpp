@@ -191,7 +191,7 @@ void TfmTrucks::xpButton1Click()
                                 {QStringLiteral("Goods"), m_cbGoods}})) {
         return;
     }
-    RunRegisterAction([&] {
+    const auto save = [&] {
         const RegisterTable::SaveResult result = m_trucks.save(boxes());
         if (!RegisterTable::Wrote(result)) {
             return;
@@ -205,7 +205,13 @@ void TfmTrucks::xpButton1Click()
         if (m_newVehicleMode) {
             accept();
         }
-    });
+    };
+    // A vehicle added while it is being weighed is part of the weighing.
+    if (m_newVehicleMode) {
+        RunRegisterAction(save);
+    } else {
+        RunRegisterEdit(this, save);
+    }
 }
 
 void TfmTrucks::xpButton2Click()
@@ -213,7 +219,7 @@ void TfmTrucks::xpButton2Click()
     if (!BoxesHoldStorableText({{QStringLiteral("Rego / ID"), m_cbRego}})) {
         return;
     }
-    RunRegisterAction([&] {
+    RunRegisterEdit(this, [&] {
         m_trucks.remove(m_cbRego->currentText());
         refillRegistrations();
     });

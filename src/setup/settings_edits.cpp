@@ -38,6 +38,7 @@ SettingsEdits EditsFromSettings(const SettingsRecord& s)
     e.CurrencySymbol = s.CurrencySymbol;
     e.Units = s.Units;
     e.PasswordEnabled = s.PasswordEnabled;
+    e.OperatorSignIn = s.OperatorSignIn;
     e.ScaleMakeModel = {QString(), s.ScaleMakeModel1, s.ScaleMakeModel2};
     e.ScalePort = {std::nullopt, s.ScalePort1, s.ScalePort2};
     e.ScaleBaudRate = {std::nullopt, s.ScaleBaudRate1, s.ScaleBaudRate2};

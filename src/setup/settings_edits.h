@@ -29,6 +29,7 @@ struct SettingsEdits
     std::optional<QString> CurrencySymbol;
     std::optional<QString> Units;
     bool PasswordEnabled = false;
+    bool OperatorSignIn = false;
     // "Scales"
     std::array<QString, 3> ScaleMakeModel;               // [1..2]
     std::array<std::optional<QString>, 3> ScalePort;     // [1..2]: "1".."4", "NONE"

@@ -205,6 +205,7 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
     }
 
     write.flag(QStringLiteral("PasswordEnabled"), edits.PasswordEnabled, next.PasswordEnabled);
+    write.flag(QStringLiteral("OperatorSignIn"), edits.OperatorSignIn, next.OperatorSignIn);
     write.text(QStringLiteral("CustomerName"), edits.CustomerName, next.CustomerName);
     write.flag(QStringLiteral("PrintTaxInvoiceOnReceipt"), edits.PrintTaxInvoiceOnReceipt,
                next.PrintTaxInvoiceOnReceipt);

@@ -2,6 +2,7 @@
 
 #include "access/ask_password.h"
 #include "access/password_log.h"
+#include "db/operator_register.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "db/database.h"
@@ -269,6 +270,9 @@ QWidget* TfmSettings::buildGeneralTab()
         makeCheck(QStringLiteral("Enable Password"), QStringLiteral("ckPasswordEnabled"), password);
     passwordLayout->addWidget(changePassword);
     passwordLayout->addWidget(m_ckPasswordEnabled);
+    m_ckOperatorSignIn = makeCheck(QStringLiteral("Operators Sign In"),
+                                   QStringLiteral("ckOperatorSignIn"), password);
+    passwordLayout->addWidget(m_ckOperatorSignIn);
 
     QPushButton* sql = makeButton(QStringLiteral("SQL Database Settings"),
                                   QStringLiteral("btSQLDatabaseSettings"), tab);
@@ -551,6 +555,7 @@ void TfmSettings::FormActivate()
     }
     m_ebLineFeedBetweenTickets->setText(e.LineFeedBetweenTickets);
     m_ckPasswordEnabled->setChecked(e.PasswordEnabled);
+    m_ckOperatorSignIn->setChecked(e.OperatorSignIn);
     m_ebPricePerticket->setText(e.PricePerTicket);
     m_ckStockLevelControl->setChecked(e.StockLevelControl);
     for (int i = 1; i <= 8; ++i) {
@@ -629,6 +634,7 @@ SettingsEdits TfmSettings::currentEdits() const
     e.CurrencySymbol = m_currency->value();
     e.Units = m_units->value();
     e.PasswordEnabled = m_ckPasswordEnabled->isChecked();
+    e.OperatorSignIn = m_ckOperatorSignIn->isChecked();
     for (int scale = 1; scale <= 2; ++scale) {
         e.ScaleMakeModel[scale] = m_cbScaleTypes[scale]->currentText();
         e.ScalePort[scale] = m_scalePort[scale]->value();
@@ -670,6 +676,14 @@ SettingsEdits TfmSettings::currentEdits() const
 void TfmSettings::btDoneClick()
 {
     SettingsEdits edits = currentEdits();
+    // Sign-in with nobody able to manage it would lock the site out.
+    if (edits.OperatorSignIn && !Settings.OperatorSignIn &&
+        !OperatorRegister(m_database).anyActive(AccessLevel::Manager)) {
+        ShowMessageBox(QStringLiteral("Operators can sign in only once there is an active "
+                                      "Manager: add one in the Operators window first.\n"
+                                      "Nothing was saved."));
+        return;
+    }
     const std::unique_ptr<SettingsStore> file = OpenSettingsStore();
     SettingsChangeLog store(*file);
     const SaveOutcome outcome = SaveSettingsEdits(edits, store, Settings);

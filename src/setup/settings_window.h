@@ -84,6 +84,7 @@ private:
     RadioChoice* m_currency = nullptr;
     RadioChoice* m_units = nullptr;
     QCheckBox* m_ckPasswordEnabled = nullptr;
+    QCheckBox* m_ckOperatorSignIn = nullptr;
     // "Scales"
     std::array<QComboBox*, 3> m_cbScaleTypes{};
     std::array<RadioChoice*, 3> m_scalePort{};

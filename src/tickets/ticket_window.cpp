@@ -16,6 +16,7 @@
 #include "ticket_kinds.h"
 #include "ticket_rules.h"
 #include "ticket_selection_window.h"
+#include "ui/access_gate.h"
 #include "ui/combo_text.h"
 #include "ui/disconnect_controls.h"
 #include "ui/presenter.h"
@@ -824,6 +825,19 @@ bool TfmTicket::SaveTicket()
                          AskQuestion(QStringLiteral("CONTENTS ONLY?"), QStringLiteral("YN"));
     }
     const TicketForm ticket = form();
+    // Held until the ticket is stored, so its events name whoever allowed it.
+    std::vector<std::unique_ptr<AccessGrant>> grants;
+    for (const auto& [needed, action] :
+         {std::pair{ticket.manualWeighing, GuardedAction::ManualWeighing},
+          std::pair{ticket.priceOverridden, GuardedAction::OverridePrice}}) {
+        if (!needed) {
+            continue;
+        }
+        grants.push_back(RequestAccess(action, this));
+        if (!grants.back()) {
+            return false;
+        }
+    }
     const bool printed = IsPrintedWeighing(ticket.weighType);
     if (printed) {
         setButtonsEnabled(false);
@@ -957,6 +971,11 @@ void TfmTicket::btCancelTicketClick()
 {
     reported([this] {
         const QString number = form().ticketNo;
+        const std::unique_ptr<AccessGrant> grant =
+            RequestAccess(GuardedAction::CancelTicket, this);
+        if (!grant) {
+            return;
+        }
         if (CurrentPresenter().confirm(QStringLiteral("DELETE TICKET NO: ") + number +
                                        QStringLiteral(" ?"))) {
             m_store.cancel(number);

@@ -4,6 +4,8 @@
 #include "db/audit_chain.h"
 #include "db/database.h"
 #include "db/database_setup.h"
+#include "db/operator_register.h"
+#include "access/password_hash.h"
 #include "support/db_fixture.h"
 #include "support/settings_file.h"
 
@@ -45,7 +47,7 @@ protected:
                           {QStringLiteral("SQLDatabaseName"), QStringLiteral("postgres")}});
     }
 
-    CommandRun run(const QStringList& arguments)
+    CommandRun run(const QStringList& arguments, const QByteArray& input = {})
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,6 +57,8 @@ protected:
         program.setProcessEnvironment(env);
         program.start(qEnvironmentVariable("KELVAMORAN_BUILD_DIR") + QStringLiteral("/kelvamoran"),
                       arguments);
+        program.write(input);
+        program.closeWriteChannel();
         EXPECT_TRUE(program.waitForFinished(120000));
         return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
                 QString::fromLocal8Bit(program.readAllStandardOutput()),
@@ -161,6 +165,62 @@ TEST_F(AuditCommand, ArgumentsItCannotHonourAreRefusedBeforeConnecting)
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_TRUE(refused.err.startsWith(says)) << refused.err.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A site's first Manager is made from the command line.
+using OperatorCommand = AuditCommand;
+
+TEST_F(OperatorCommand, AddsAnOperatorWithThePasswordFromStandardInput)
+{
+    const CommandRun added = run({QStringLiteral("--add-operator"), QStringLiteral("Mia Lee"),
+                                  QStringLiteral("--level"), QStringLiteral("manager")},
+                                 "secret 1\n");
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+    EXPECT_TRUE(added.err.contains(QStringLiteral("Mia Lee was added as Manager.")))
+        << added.err.toStdString();
+    Database database(QStringLiteral("operatorCheck"));
+    database.open(s_cluster->server(QStringLiteral("vintaroq")).parameters(ProgramDatabaseName));
+    const std::optional<OperatorRecord> mia = OperatorRegister(database).find(QStringLiteral("mia lee"));
+    ASSERT_TRUE(mia);
+    EXPECT_EQ(mia->level, AccessLevel::Manager);
+    EXPECT_TRUE(mia->active);
+    EXPECT_TRUE(PasswordMatches(mia->passwordHash, QStringLiteral("secret 1")));
+    EXPECT_FALSE(mia->passwordHash.contains(QStringLiteral("secret")));
+
+    struct Case
+    {
+        const char* what;
+        QStringList arguments;
+        QByteArray input;
+        int exitCode;
+        const char* told;
+    };
+    const std::vector<Case> refused = {
+        {"the name is taken, in any case",
+         {"--add-operator", "MIA LEE", "--level", "Operator"},
+         "other\n",
+         1,
+         "There is already an operator named \"MIA LEE\"; nobody was added."},
+        {"no password", {"--add-operator", "Olga", "--level", "Operator"}, "", 1,
+         "No password was given; nobody was added."},
+        {"no such level", {"--add-operator", "Olga", "--level", "Boss"}, "x\n", 2,
+         "--add-operator needs --level Operator, Supervisor or Manager."},
+        {"no level", {"--add-operator", "Olga"}, "x\n", 2,
+         "--add-operator needs --level Operator, Supervisor or Manager."},
+        {"a name too long", {"--add-operator", "An Operator With A Long Name", "--level",
+         "Operator"}, "x\n", 2, "An operator's name is at most 20 characters."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const CommandRun run_ = run(c.arguments, c.input);
+        EXPECT_EQ(run_.exitCode, c.exitCode);
+        EXPECT_TRUE(run_.err.contains(QLatin1String(c.told))) << run_.err.toStdString();
+    }
+    EXPECT_EQ(OperatorRegister(database).all().size(), 1U);
 }
 
 } // namespace

@@ -84,7 +84,7 @@ const std::vector<TableCase>& expectedTables()
 
 TEST_F(Schema, TablesHaveTheirColumnsTypesKeysAndOwner)
 {
-    EXPECT_EQ(ExistingTables(db()).size(), 8 + 1); // and the audit trail
+    EXPECT_EQ(ExistingTables(db()).size(), 8 + 2); // and the audit trail and the operators
     for (const TableCase& table : expectedTables()) {
         const QString name = QString::fromLatin1(table.table);
         QStringList expected;
@@ -142,8 +142,9 @@ TEST_F(Schema, HotkeysHoldTwentySevenNumberedRows)
 
 TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
-    // The keys, the search indexes and the audit trail's key and two indexes.
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3);
+    // The keys, the search indexes, the audit trail's key and two indexes, and
+    // the operators' key and unique name.
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 2);
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
@@ -166,7 +167,7 @@ TEST_F(Schema, AFailedCreationLeavesNoHalfSchema)
     // A table of that name that is not ours stops the creation of the others.
     db().execute(QStringLiteral("CREATE VIEW \"Items\" AS SELECT 1 AS x"));
     EXPECT_THROW(CreateMissingSchema(db()), DbError);
-    EXPECT_EQ(ExistingTables(db()).size(), 6 + 1); // and the audit trail
+    EXPECT_EQ(ExistingTables(db()).size(), 6 + 2); // and the audit trail and the operators
     EXPECT_FALSE(ExistingTables(db()).contains(QStringLiteral("Trucks")));
 }
 
