@@ -1,10 +1,9 @@
 #include "add_operator_command.h"
 
-#include "operator_edit.h"
-#include "terminal_prompt.h"
-
 #include "core/access_level.h"
 #include "db/operator_register.h"
+#include "operator_edit.h"
+#include "terminal_prompt.h"
 
 #ifndef _WIN32
 #include <unistd.h>

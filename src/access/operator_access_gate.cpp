@@ -1,11 +1,10 @@
 #include "operator_access_gate.h"
 
 #include "ask_password.h"
-#include "password_log.h"
-#include "sign_in_window.h"
-
 #include "db/audit_session.h"
 #include "db/database.h"
+#include "password_log.h"
+#include "sign_in_window.h"
 
 namespace kv {
 
@@ -35,8 +34,7 @@ private:
 
 OperatorAccessGate::OperatorAccessGate(Database& database, std::function<bool()> signInRequired)
     : m_database(database), m_signInRequired(std::move(signInRequired))
-{
-}
+{}
 
 OperatorAccessGate::~OperatorAccessGate() = default;
 

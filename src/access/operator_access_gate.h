@@ -1,7 +1,6 @@
 #pragma once
 
 #include "operator_sign_in.h"
-
 #include "ui/access_gate.h"
 
 #include <functional>

@@ -1,9 +1,8 @@
 #include "operator_edit.h"
 
-#include "password_hash.h"
-
 #include "core/errors.h"
 #include "db/operator_register.h"
+#include "password_hash.h"
 
 #include <optional>
 
@@ -28,8 +27,9 @@ OperatorEditResult SaveOperatorEdit(OperatorRegister& operators, const OperatorE
                 return {false, QStringLiteral("A new operator needs a password.")};
             }
             operators.add({edit.name, HashPassword(edit.password), edit.level, edit.active});
-            return {true, QStringLiteral("%1 was added as %2.")
-                              .arg(edit.name, AccessLevelName(edit.level))};
+            return {
+                true,
+                QStringLiteral("%1 was added as %2.").arg(edit.name, AccessLevelName(edit.level))};
         }
         const bool wasManager = known->active && known->level == AccessLevel::Manager;
         const bool staysManager = edit.active && edit.level == AccessLevel::Manager;

@@ -14,7 +14,7 @@ struct OperatorEdit
     QString name;
     AccessLevel level = AccessLevel::Operator;
     bool active = true;
-    QString password;  // empty: a known operator keeps the one it has
+    QString password; // empty: a known operator keeps the one it has
     QString reentered;
 };
 

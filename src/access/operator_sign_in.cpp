@@ -1,12 +1,11 @@
 #include "operator_sign_in.h"
 
-#include "password_hash.h"
-#include "refusal_delay.h"
-
 #include "db/audit_recorder.h"
 #include "db/audit_schema.h"
 #include "db/database.h"
 #include "db/operator_register.h"
+#include "password_hash.h"
+#include "refusal_delay.h"
 
 namespace kv {
 
@@ -38,20 +37,20 @@ OperatorSignIn::Outcome OperatorSignIn::signIn(const QString& name, const QStrin
     }
     RefusalDelay::accepted(delayKind(record->name));
     if (record->level < atLeast) {
-        return refuse(record->name, QStringLiteral("level too low"), false,
-                      QStringLiteral("%1 is a%2 %3; %4 needs a %5 or a Manager.")
-                          .arg(record->name,
-                               record->level == AccessLevel::Operator ? QStringLiteral("n")
-                                                                      : QString(),
-                               AccessLevelName(record->level),
-                               forAction.isEmpty() ? QStringLiteral("this")
-                                                   : QStringLiteral("to ") + forAction,
-                               AccessLevelName(atLeast)));
+        return refuse(
+            record->name, QStringLiteral("level too low"), false,
+            QStringLiteral("%1 is a%2 %3; %4 needs a %5 or a Manager.")
+                .arg(record->name,
+                     record->level == AccessLevel::Operator ? QStringLiteral("n") : QString(),
+                     AccessLevelName(record->level),
+                     forAction.isEmpty() ? QStringLiteral("this")
+                                         : QStringLiteral("to ") + forAction,
+                     AccessLevelName(atLeast)));
     }
     AuditRecorder recorder(m_database);
     m_database.inTransaction([&] {
-        recorder.actFor(record->name, forAction.isEmpty() ? QString()
-                                                          : QStringLiteral("for: ") + forAction);
+        recorder.actFor(record->name,
+                        forAction.isEmpty() ? QString() : QStringLiteral("for: ") + forAction);
         recorder.record({AuditKind::SignIn,
                          {},
                          OperatorsTable,

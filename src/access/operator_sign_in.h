@@ -38,8 +38,7 @@ public:
 
 private:
     // slowDown: the name or password was wrong, so the next try waits longer.
-    Outcome refuse(const QString& name, const QString& why, bool slowDown,
-                   const QString& message);
+    Outcome refuse(const QString& name, const QString& why, bool slowDown, const QString& message);
 
     Database& m_database;
 };

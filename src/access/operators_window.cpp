@@ -1,10 +1,9 @@
 #include "operators_window.h"
 
-#include "operator_edit.h"
-#include "password_hash.h"
-
 #include "core/errors.h"
 #include "db/operator_register.h"
+#include "operator_edit.h"
+#include "password_hash.h"
 #include "ui/presenter.h"
 
 #include <QCheckBox>
@@ -108,8 +107,9 @@ void TfmOperators::refill()
             const OperatorRecord& record = records.at(static_cast<std::size_t>(row));
             m_grid->setItem(row, 0, new QTableWidgetItem(record.name));
             m_grid->setItem(row, 1, new QTableWidgetItem(AccessLevelName(record.level)));
-            m_grid->setItem(row, 2, new QTableWidgetItem(record.active ? QStringLiteral("Yes")
-                                                                       : QStringLiteral("No")));
+            m_grid->setItem(
+                row, 2,
+                new QTableWidgetItem(record.active ? QStringLiteral("Yes") : QStringLiteral("No")));
         }
     } catch (const std::exception& error) {
         ShowMessageBox(ExceptionText(error));

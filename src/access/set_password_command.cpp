@@ -31,7 +31,8 @@ int SetPasswordFromTerminal(const QString& kind, int input, int output)
         return 1;
     }
     if (first->size() > MaxPasswordLength) {
-        SayOnTerminal(terminal, QStringLiteral("The password is longer than %1 characters; nothing was "
+        SayOnTerminal(terminal,
+                      QStringLiteral("The password is longer than %1 characters; nothing was "
                                      "changed.\n")
                           .arg(MaxPasswordLength));
         return 1;
@@ -39,14 +40,16 @@ int SetPasswordFromTerminal(const QString& kind, int input, int output)
     const std::optional<QString> second =
         AskHidden(input, output, QStringLiteral("Re-enter the new %1 password: ").arg(kind));
     if (!second || *second != *first) {
-        SayOnTerminal(terminal, QStringLiteral("New Passwords Do Not Match; nothing was changed.\n"));
+        SayOnTerminal(terminal,
+                      QStringLiteral("New Passwords Do Not Match; nothing was changed.\n"));
         return 1;
     }
     try {
         QString failure;
         if (!StorePassword(kind, first->isEmpty() ? NoPassword : *first, &failure)) {
             SayOnTerminal(terminal,
-                failure + QStringLiteral("\nThe %1 password was not changed.\n").arg(kind));
+                          failure +
+                              QStringLiteral("\nThe %1 password was not changed.\n").arg(kind));
             return 1;
         }
     } catch (const Error& error) {
@@ -54,9 +57,11 @@ int SetPasswordFromTerminal(const QString& kind, int input, int output)
         return 1;
     }
     if (first->isEmpty()) {
-        SayOnTerminal(terminal, QStringLiteral("The %1 password is now empty (no password).\n").arg(kind));
+        SayOnTerminal(terminal,
+                      QStringLiteral("The %1 password is now empty (no password).\n").arg(kind));
     } else if (*first == NoPassword) {
-        SayOnTerminal(terminal, QStringLiteral("\"%1\" stands for no password: the %2 password is now empty "
+        SayOnTerminal(terminal,
+                      QStringLiteral("\"%1\" stands for no password: the %2 password is now empty "
                                      "(no password).\n")
                           .arg(NoPassword, kind));
     } else {

@@ -1,9 +1,8 @@
 #include "sign_in_window.h"
 
+#include "db/operator_register.h"
 #include "on_screen_keyboard.h"
 #include "password_hash.h"
-
-#include "db/operator_register.h"
 #include "ui/presenter.h"
 
 #include <QFormLayout>

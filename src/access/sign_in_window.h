@@ -18,8 +18,8 @@ class TfmSignIn final : public QDialog
 {
     Q_OBJECT
 public:
-    using Check = std::function<OperatorSignIn::Outcome(const QString& name,
-                                                        const QString& password)>;
+    using Check =
+        std::function<OperatorSignIn::Outcome(const QString& name, const QString& password)>;
 
     // prompt says who is asked to sign in and for what.
     TfmSignIn(Check check, const QString& prompt, QWidget* parent = nullptr);

@@ -14,7 +14,6 @@ namespace kv {
 
 namespace {
 
-
 // The terminal mode to put back should the program be stopped by a signal
 // while echo is off (Ctrl-C at the prompt): plain values a handler may use.
 volatile std::sig_atomic_t g_restoreTerminal = -1;

@@ -67,8 +67,8 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), m_database(std::make_un
     colours.setColor(QPalette::Window, WindowBlueGrey());
     central->setPalette(colours);
     setCentralWidget(central);
-    m_access = std::make_unique<OperatorAccessGate>(*m_database,
-                                                    [] { return Settings.OperatorSignIn; });
+    m_access =
+        std::make_unique<OperatorAccessGate>(*m_database, [] { return Settings.OperatorSignIn; });
     InstallAccessGate(m_access.get());
     buildMenu();
     buildButtons();
@@ -134,8 +134,7 @@ void TfmMain::buildMenu()
     connect(help, &QAction::triggered, this, &TfmMain::Help1Click);
     QAction* exit = addEntry(bar, QStringLiteral("Exit2"), QStringLiteral("E&xit     "), true);
     connect(exit, &QAction::triggered, this, &TfmMain::Exit2Click);
-    QAction* signOut =
-        addEntry(bar, QStringLiteral("SignOut1"), QStringLiteral("Sign O&ut"), true);
+    QAction* signOut = addEntry(bar, QStringLiteral("SignOut1"), QStringLiteral("Sign O&ut"), true);
     signOut->setVisible(false);
     connect(signOut, &QAction::triggered, this, &TfmMain::SignOut1Click);
 }
@@ -231,9 +230,9 @@ void TfmMain::showOperator()
     const bool signingIn = Settings.OperatorSignIn;
     action(QStringLiteral("SignOut1"))->setVisible(signingIn && m_access->signedIn());
     const std::optional<SignedInOperator>& who = m_access->signedIn();
-    m_laOperator->setText(who ? QStringLiteral("Operator: %1 (%2)")
-                                    .arg(who->name, AccessLevelName(who->level))
-                              : QString());
+    m_laOperator->setText(
+        who ? QStringLiteral("Operator: %1 (%2)").arg(who->name, AccessLevelName(who->level))
+            : QString());
     m_laOperator->setVisible(signingIn && who);
 }
 

@@ -1,16 +1,15 @@
 #include "operator_command.h"
 
-#include "command_line_session.h"
 #include "access/add_operator_command.h"
+#include "command_line_session.h"
 #include "core/access_level.h"
 #include "core/errors.h"
-#include "db/operator_register.h"
 #include "db/database.h"
+#include "db/operator_register.h"
 #include "start_mode.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace kv {

@@ -6,7 +6,12 @@
 namespace kv {
 
 // What a signed-in operator may do; each level may do all the lower ones may.
-enum class AccessLevel { Operator = 1, Supervisor = 2, Manager = 3 };
+enum class AccessLevel
+{
+    Operator = 1,
+    Supervisor = 2,
+    Manager = 3
+};
 
 // "Operator", "Supervisor", "Manager": as stored and as shown.
 QString AccessLevelName(AccessLevel level);

@@ -2,12 +2,11 @@
 
 #include "audit_recorder.h"
 #include "audit_schema.h"
+#include "core/errors.h"
 #include "database.h"
 #include "quote_identifier.h"
 #include "schema.h"
 #include "sql_query.h"
-
-#include "core/errors.h"
 
 namespace kv {
 
@@ -32,8 +31,8 @@ QString eventRow(const OperatorRecord& record)
 {
     return AuditJson({{QStringLiteral("NAME"), record.name},
                       {QStringLiteral("LEVEL"), levelName(record.level)},
-                      {QStringLiteral("ACTIVE"), record.active ? QStringLiteral("true")
-                                                               : QStringLiteral("false")}});
+                      {QStringLiteral("ACTIVE"),
+                       record.active ? QStringLiteral("true") : QStringLiteral("false")}});
 }
 
 } // namespace
@@ -52,9 +51,9 @@ bool CreateMissingOperatorsTable(Database& database)
                  QuoteIdentifier(OperatorsTable + QStringLiteral("_KEY")))
             .arg(MaxOperatorNameLength));
     // One operator per name, however it is typed.
-    database.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (lower(%3))")
-                         .arg(QuoteIdentifier(QStringLiteral("Operators_NAME")), table(),
-                              q("NAME")));
+    database.execute(
+        QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (lower(%3))")
+            .arg(QuoteIdentifier(QStringLiteral("Operators_NAME")), table(), q("NAME")));
     return true;
 }
 
@@ -134,14 +133,13 @@ void OperatorRegister::add(const OperatorRecord& record)
     AuditRecorder recorder(m_database);
     m_database.inTransaction([&] {
         if (find(record.name)) {
-            throw Error(QStringLiteral("There is already an operator named \"%1\".")
-                            .arg(record.name));
+            throw Error(
+                QStringLiteral("There is already an operator named \"%1\".").arg(record.name));
         }
-        m_database.execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
-                               .arg(table(), q("NAME"), q("PASSWORDHASH"), q("LEVEL"),
-                                    q("ACTIVE")),
-                           {record.name, record.passwordHash, levelName(record.level),
-                            record.active});
+        m_database.execute(
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                .arg(table(), q("NAME"), q("PASSWORDHASH"), q("LEVEL"), q("ACTIVE")),
+            {record.name, record.passwordHash, levelName(record.level), record.active});
         recorder.record({AuditKind::OperatorAdded, {}, OperatorsTable, {}, eventRow(record), {}});
     });
 }
@@ -162,15 +160,18 @@ void OperatorRegister::change(const QString& name, AccessLevel level, bool activ
             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = COALESCE(?, %4) WHERE lower(%5) = "
                            "lower(?)")
                 .arg(table(), q("LEVEL"), q("ACTIVE"), q("PASSWORDHASH"), q("NAME")),
-            {levelName(level), active,
-             newPasswordHash ? QVariant(*newPasswordHash) : QVariant(),
+            {levelName(level), active, newPasswordHash ? QVariant(*newPasswordHash) : QVariant(),
              name});
         QString reason;
         if (newPasswordHash) {
             reason = QStringLiteral("password changed");
         }
-        recorder.record({AuditKind::OperatorChanged, {}, OperatorsTable, eventRow(*before),
-                         eventRow(after), reason});
+        recorder.record({AuditKind::OperatorChanged,
+                         {},
+                         OperatorsTable,
+                         eventRow(*before),
+                         eventRow(after),
+                         reason});
     });
 }
 

@@ -971,8 +971,7 @@ void TfmTicket::btCancelTicketClick()
 {
     reported([this] {
         const QString number = form().ticketNo;
-        const std::unique_ptr<AccessGrant> grant =
-            RequestAccess(GuardedAction::CancelTicket, this);
+        const std::unique_ptr<AccessGrant> grant = RequestAccess(GuardedAction::CancelTicket, this);
         if (!grant) {
             return;
         }

@@ -10,7 +10,8 @@ class QWidget;
 namespace kv {
 
 // The actions a site may keep from some of its operators.
-enum class GuardedAction {
+enum class GuardedAction
+{
     CancelTicket,
     ManualWeighing,
     OverridePrice,

@@ -38,9 +38,8 @@ protected:
                             const QString& password, const QString& reentered = {})
     {
         OperatorRegister operators(db());
-        return SaveOperatorEdit(operators,
-                                {name, level, active, password,
-                                 reentered.isNull() ? password : reentered});
+        return SaveOperatorEdit(
+            operators, {name, level, active, password, reentered.isNull() ? password : reentered});
     }
     QStringList events()
     {
@@ -65,22 +64,64 @@ TEST_F(Operators, AddedAndChangedAsTheFormSaysWithAManagerAlwaysLeft)
         QString message;
     };
     const std::vector<Case> cases = {
-        {"a first manager", "Mia", AccessLevel::Manager, true, "m1", {}, true,
+        {"a first manager",
+         "Mia",
+         AccessLevel::Manager,
+         true,
+         "m1",
+         {},
+         true,
          "Mia was added as Manager."},
-        {"a new one without a password", "Olga", AccessLevel::Operator, true, "", {}, false,
+        {"a new one without a password",
+         "Olga",
+         AccessLevel::Operator,
+         true,
+         "",
+         {},
+         false,
          "A new operator needs a password."},
         {"passwords that differ", "Olga", AccessLevel::Operator, true, "o1", "o2", false,
          "The passwords do not match. Nothing was saved."},
-        {"no name", "  ", AccessLevel::Operator, true, "o1", {}, false,
+        {"no name",
+         "  ",
+         AccessLevel::Operator,
+         true,
+         "o1",
+         {},
+         false,
          "An operator needs a name."},
-        {"an operator", "Olga", AccessLevel::Operator, true, "o1", {}, true,
+        {"an operator",
+         "Olga",
+         AccessLevel::Operator,
+         true,
+         "o1",
+         {},
+         true,
          "Olga was added as Operator."},
-        {"the last manager made a supervisor", "mia", AccessLevel::Supervisor, true, "", {},
-         false, "Mia is the last active Manager; make another Manager first. Nothing was saved."},
-        {"the last manager made inactive", "Mia", AccessLevel::Manager, false, "", {}, false,
+        {"the last manager made a supervisor",
+         "mia",
+         AccessLevel::Supervisor,
+         true,
+         "",
+         {},
+         false,
+         "Mia is the last active Manager; make another Manager first. Nothing was saved."},
+        {"the last manager made inactive",
+         "Mia",
+         AccessLevel::Manager,
+         false,
+         "",
+         {},
+         false,
          "Mia is the last active Manager; make another Manager first. Nothing was saved."},
         {"a second manager", "OLGA", AccessLevel::Manager, true, "", {}, true, "Olga was saved."},
-        {"now the first may step down", "Mia", AccessLevel::Supervisor, false, "m2", {}, true,
+        {"now the first may step down",
+         "Mia",
+         AccessLevel::Supervisor,
+         false,
+         "m2",
+         {},
+         true,
          "Mia was saved."},
     };
     for (const Case& c : cases) {
@@ -116,12 +157,12 @@ TEST_F(Operators, AddedAndChangedAsTheFormSaysWithAManagerAlwaysLeft)
 TEST_F(Operators, SignInLetsInTheRightOperatorAndRecordsEveryAttempt)
 {
     OperatorRegister operators(db());
-    operators.add({QStringLiteral("Olga"), HashPassword(QStringLiteral("o1")),
-                   AccessLevel::Operator, true});
-    operators.add({QStringLiteral("Sam"), HashPassword(QStringLiteral("s1")),
-                   AccessLevel::Supervisor, true});
-    operators.add({QStringLiteral("Old"), HashPassword(QStringLiteral("x1")),
-                   AccessLevel::Manager, false});
+    operators.add(
+        {QStringLiteral("Olga"), HashPassword(QStringLiteral("o1")), AccessLevel::Operator, true});
+    operators.add(
+        {QStringLiteral("Sam"), HashPassword(QStringLiteral("s1")), AccessLevel::Supervisor, true});
+    operators.add(
+        {QStringLiteral("Old"), HashPassword(QStringLiteral("x1")), AccessLevel::Manager, false});
     const QString notRight =
         QStringLiteral("The name or the password is not right. Nobody was signed in.");
     struct Case
@@ -135,28 +176,56 @@ TEST_F(Operators, SignInLetsInTheRightOperatorAndRecordsEveryAttempt)
         QString event;
     };
     const std::vector<Case> cases = {
-        {"right, name in another case", "olga", "o1", AccessLevel::Operator, "Olga", {},
+        {"right, name in another case",
+         "olga",
+         "o1",
+         AccessLevel::Operator,
+         "Olga",
+         {},
          "sign-in|Olga|{\"NAME\": \"Olga\", \"LEVEL\": \"Operator\"}|"},
-        {"wrong password", "Olga", "o2", AccessLevel::Operator, {}, notRight,
+        {"wrong password",
+         "Olga",
+         "o2",
+         AccessLevel::Operator,
+         {},
+         notRight,
          "sign-in refused||{\"NAME\": \"Olga\"}|wrong name or password"},
-        {"unknown name", "Zed", "o1", AccessLevel::Operator, {}, notRight,
+        {"unknown name",
+         "Zed",
+         "o1",
+         AccessLevel::Operator,
+         {},
+         notRight,
          "sign-in refused||{\"NAME\": \"Zed\"}|wrong name or password"},
-        {"no longer active", "Old", "x1", AccessLevel::Operator, {}, notRight,
+        {"no longer active",
+         "Old",
+         "x1",
+         AccessLevel::Operator,
+         {},
+         notRight,
          "sign-in refused||{\"NAME\": \"Old\"}|not active"},
-        {"a level too low", "Olga", "o1", AccessLevel::Supervisor, {},
+        {"a level too low",
+         "Olga",
+         "o1",
+         AccessLevel::Supervisor,
+         {},
          "Olga is an Operator; to cancel a ticket needs a Supervisor or a Manager.",
          "sign-in refused||{\"NAME\": \"Olga\"}|level too low"},
-        {"for one action", "Sam", "s1", AccessLevel::Supervisor, "Sam", {},
+        {"for one action",
+         "Sam",
+         "s1",
+         AccessLevel::Supervisor,
+         "Sam",
+         {},
          "sign-in|Sam|{\"NAME\": \"Sam\", \"LEVEL\": \"Supervisor\"}|for: cancel a ticket"},
     };
     OperatorSignIn signIn(db());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t before = static_cast<std::size_t>(events().size());
-        const OperatorSignIn::Outcome outcome =
-            signIn.signIn(c.name, c.password, c.atLeast,
-                          c.atLeast == AccessLevel::Supervisor ? QStringLiteral("cancel a ticket")
-                                                               : QString());
+        const OperatorSignIn::Outcome outcome = signIn.signIn(
+            c.name, c.password, c.atLeast,
+            c.atLeast == AccessLevel::Supervisor ? QStringLiteral("cancel a ticket") : QString());
         EXPECT_EQ(outcome.who ? outcome.who->name : QString(), c.signedIn);
         EXPECT_EQ(outcome.message, c.message);
         const QStringList recorded = events();
@@ -175,8 +244,8 @@ TEST_F(Operators, SignInLetsInTheRightOperatorAndRecordsEveryAttempt)
 
 TEST_F(Operators, NoBackupFileCarriesOrRestoresThem)
 {
-    OperatorRegister(db()).add({QStringLiteral("Mia"), HashPassword(QStringLiteral("m1")),
-                                AccessLevel::Manager, true});
+    OperatorRegister(db()).add(
+        {QStringLiteral("Mia"), HashPassword(QStringLiteral("m1")), AccessLevel::Manager, true});
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     BackupTablesToFolder(db(), folder.path());

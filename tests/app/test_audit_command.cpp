@@ -1,11 +1,11 @@
 // kelvamoran --verify-audit and --audit-head, run as a site's daily job runs
 // them: the real program, no display.
+#include "access/password_hash.h"
 #include "config/settings.h"
 #include "db/audit_chain.h"
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/operator_register.h"
-#include "access/password_hash.h"
 #include "support/db_fixture.h"
 #include "support/settings_file.h"
 
@@ -184,7 +184,8 @@ TEST_F(OperatorCommand, AddsAnOperatorWithThePasswordFromStandardInput)
         << added.err.toStdString();
     Database database(QStringLiteral("operatorCheck"));
     database.open(s_cluster->server(QStringLiteral("vintaroq")).parameters(ProgramDatabaseName));
-    const std::optional<OperatorRecord> mia = OperatorRegister(database).find(QStringLiteral("mia lee"));
+    const std::optional<OperatorRecord> mia =
+        OperatorRegister(database).find(QStringLiteral("mia lee"));
     ASSERT_TRUE(mia);
     EXPECT_EQ(mia->level, AccessLevel::Manager);
     EXPECT_TRUE(mia->active);
@@ -205,14 +206,26 @@ TEST_F(OperatorCommand, AddsAnOperatorWithThePasswordFromStandardInput)
          "other\n",
          1,
          "There is already an operator named \"MIA LEE\"; nobody was added."},
-        {"no password", {"--add-operator", "Olga", "--level", "Operator"}, "", 1,
+        {"no password",
+         {"--add-operator", "Olga", "--level", "Operator"},
+         "",
+         1,
          "No password was given; nobody was added."},
-        {"no such level", {"--add-operator", "Olga", "--level", "Boss"}, "x\n", 2,
+        {"no such level",
+         {"--add-operator", "Olga", "--level", "Boss"},
+         "x\n",
+         2,
          "--add-operator needs --level Operator, Supervisor or Manager."},
-        {"no level", {"--add-operator", "Olga"}, "x\n", 2,
+        {"no level",
+         {"--add-operator", "Olga"},
+         "x\n",
+         2,
          "--add-operator needs --level Operator, Supervisor or Manager."},
-        {"a name too long", {"--add-operator", "An Operator With A Long Name", "--level",
-         "Operator"}, "x\n", 2, "An operator's name is at most 20 characters."},
+        {"a name too long",
+         {"--add-operator", "An Operator With A Long Name", "--level", "Operator"},
+         "x\n",
+         2,
+         "An operator's name is at most 20 characters."},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);

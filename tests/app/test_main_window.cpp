@@ -60,7 +60,10 @@ TEST(MainWindow, CaptionMenuAndButtons)
         topLevel << action->text();
     }
     EXPECT_EQ(topLevel, (QStringList{"&Trucks", "&Clients ", "&Products", "Tic&keting", "&Reports",
-                                     "&Databases", "&Settings", "&Help", "E&xit     "}));
+                                     "&Databases", "&Settings", "&Operators", "&Help", "E&xit     ",
+                                     "Sign O&ut"}));
+    // Signing out is offered only to someone signed in.
+    EXPECT_FALSE(window.action(QStringLiteral("SignOut1"))->isVisible());
     EXPECT_EQ(window.ticketingButton()->text(), QStringLiteral("Ticketing"));
     EXPECT_EQ(window.ticketingButton()->size(), QSize(119, 59));
     EXPECT_EQ(window.hotkeysButton()->text(), QStringLiteral("Hotkeys"));
@@ -126,6 +129,7 @@ TEST(MainWindow, Screenshot)
                       "Reports",
                       "Databases",
                       "Settings",
+                      "Operators",
                       "Help",
                       "Exit     ",
                       "Ticketing",

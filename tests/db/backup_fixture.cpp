@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "db/audit_schema.h"
+#include "db/operator_register.h"
 #include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "db/table_restore.h"
@@ -56,9 +57,11 @@ void BackupFixture::SetUp()
 
 QStringList BackupFixture::siteTables()
 {
-    // The audit trail is not part of the backup and only grows.
+    // The audit trail is not part of the backup and only grows; the operators
+    // stay in the database.
     QStringList tables = kv::ExistingTables(db());
     tables.removeAll(kv::AuditTable);
+    tables.removeAll(kv::OperatorsTable);
     return tables;
 }
 

@@ -242,6 +242,8 @@ TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndTheNextActionReconnects)
     QueryModel* model = clients.model();
     QStringList refusals;
     model->setRefusalReporter([&](const QString& message) { refusals.append(message); });
+    // Down: whether the loss shows before the statement or during it, it cannot go through.
+    admin().allowConnections(databaseName(), false);
     admin().terminateSessions(databaseName());
 
     EXPECT_FALSE(model->setData(model->index(0, model->columnOfField(QStringLiteral("NAME"))),
@@ -252,7 +254,8 @@ TEST_F(SharedQuery, ServerGoingAwayGivesAClearErrorAndTheNextActionReconnects)
     EXPECT_EQ(model->data(model->index(0, model->columnOfField(QStringLiteral("NAME")))).toString(),
               QStringLiteral("Acme"));
 
-    // The server is still there: the next actions run on a connection opened anew.
+    // The server is back: the next actions run on a connection opened anew.
+    admin().allowConnections(databaseName(), true);
     EXPECT_NO_THROW(BuildRangeQuery(clients, QStringLiteral("Clients"), QStringLiteral("NAME"), {},
                                     QStringLiteral("z"), {}, {}));
     EXPECT_EQ(clients.recordCount(), 1);

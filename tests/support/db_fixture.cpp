@@ -98,6 +98,13 @@ void ServerAdmin::terminateSessions(const QString& databaseName)
     query.open();
 }
 
+void ServerAdmin::allowConnections(const QString& databaseName, bool allowed)
+{
+    m_db->execute(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS %2")
+                      .arg(kv::QuoteIdentifier(databaseName),
+                           allowed ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 QString UniqueDatabaseName()
 {
     static std::atomic<int> counter{0};

@@ -45,6 +45,9 @@ public:
     bool databaseExists(const QString& name);
     // Ends every other session on the database, the way a server restart would.
     void terminateSessions(const QString& databaseName);
+    // Lets new sessions reach the database, or turns them away as a server
+    // that is down would.
+    void allowConnections(const QString& databaseName, bool allowed);
 
 private:
     std::unique_ptr<kv::Database> m_db;

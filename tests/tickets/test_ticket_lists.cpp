@@ -273,6 +273,8 @@ TEST_F(TicketLists, TicketListReportsALostConnectionOnceThenReadsAgain)
     activate(window);
     EXPECT_EQ(grid(window).model()->rowCount(), 1);
 
+    // Down: whether the loss shows before the read or during it, the read fails.
+    admin().allowConnections(databaseName(), false);
     admin().terminateSessions(databaseName());
     QWidget other;
     activate(other);
@@ -285,7 +287,8 @@ TEST_F(TicketLists, TicketListReportsALostConnectionOnceThenReadsAgain)
     activate(other);
     activate(window);
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);
-    // The next one reads again, on a connection opened anew.
+    // Once the server is back, the next one reads again, on a connection opened anew.
+    admin().allowConnections(databaseName(), true);
     activate(other);
     activate(window);
     EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).size(), 1);

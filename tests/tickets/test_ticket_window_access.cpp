@@ -75,7 +75,8 @@ protected:
                 auto& name = *ControlAs<QLineEdit>(window, QStringLiteral("ebName"));
                 name.clear();
                 QTest::keyClicks(&name, answer.name);
-                QTest::keyClicks(ControlAs<QLineEdit>(window, QStringLiteral("mePassword")), answer.password);
+                QTest::keyClicks(ControlAs<QLineEdit>(window, QStringLiteral("mePassword")),
+                                 answer.password);
                 ClickButton(window, "btSignIn");
                 if (!window.isVisible()) {
                     return;
@@ -155,7 +156,8 @@ TEST_F(TicketAccess, AnOperatorPressingCancelIsAskedForASupervisor)
         answerSignIn(c.answers, &prompts);
         m_presenter->queueAnswer(true);
         ClickButton(window, "btCancelTicket");
-        EXPECT_EQ(prompts, QStringList{QStringLiteral("A Supervisor signs in to cancel a ticket.")});
+        EXPECT_EQ(prompts,
+                  QStringList{QStringLiteral("A Supervisor signs in to cancel a ticket.")});
         const QStringList messages = since(recordsBefore, QStringLiteral("message"));
         EXPECT_EQ(messages.value(0), c.message);
         // The question comes only once someone may answer it.
@@ -257,13 +259,15 @@ TEST_F(TicketAccess, TheSignInWindowAsATouchScreenShowsIt)
     for (const char* key : {"btKeyS", "btKeyA", "btKeyM"}) {
         ClickButton(window, key);
     }
-    EXPECT_EQ(ControlAs<QLineEdit>(window, QStringLiteral("ebName"))->text(), QStringLiteral("SAM"));
+    EXPECT_EQ(ControlAs<QLineEdit>(window, QStringLiteral("ebName"))->text(),
+              QStringLiteral("SAM"));
     const QStringList shown = VisibleTexts(window);
     for (const char* text : {"Sign In", "Who is signing in?", "Name:", "Password:", "Cancel"}) {
         EXPECT_TRUE(shown.contains(QLatin1String(text))) << text;
     }
     saveScreenshot(window, QStringLiteral("sign_in_window"));
-    QTest::keyClicks(ControlAs<QLineEdit>(window, QStringLiteral("mePassword")), QStringLiteral("s1"));
+    QTest::keyClicks(ControlAs<QLineEdit>(window, QStringLiteral("mePassword")),
+                     QStringLiteral("s1"));
     ClickButton(window, "btSignIn");
     ASSERT_TRUE(window.signedIn());
     EXPECT_EQ(window.signedIn()->name, QStringLiteral("sam"));
