@@ -49,6 +49,7 @@ inline const QString SignOut = QStringLiteral("sign-out");
 inline const QString SignInRefused = QStringLiteral("sign-in refused");
 inline const QString OperatorAdded = QStringLiteral("operator added");
 inline const QString OperatorChanged = QStringLiteral("operator changed");
+inline const QString OperatorRemoved = QStringLiteral("operator removed");
 } // namespace AuditKind
 
 // Statements that make the audit table, its functions and guards, in order;

@@ -1,11 +1,11 @@
 #include "operator_register.h"
 
-#include "audit_recorder.h"
 #include "audit_schema.h"
 #include "core/errors.h"
 #include "database.h"
 #include "quote_identifier.h"
 #include "schema.h"
+#include "site_schema.h"
 #include "sql_query.h"
 
 namespace kv {
@@ -27,12 +27,52 @@ QString levelName(AccessLevel level)
     return AccessLevelName(level);
 }
 
-QString eventRow(const OperatorRecord& record)
+// Every change of an operator is an event, made through the program or not;
+// the password hash never goes into it, only that it changed.
+QStringList operatorTriggerStatements(const QString& schema)
 {
-    return AuditJson({{QStringLiteral("NAME"), record.name},
-                      {QStringLiteral("LEVEL"), levelName(record.level)},
-                      {QStringLiteral("ACTIVE"),
-                       record.active ? QStringLiteral("true") : QStringLiteral("false")}});
+    const QString append = QuoteIdentifier(schema) + QStringLiteral(".\"kv_audit_append\"");
+    const QString audited = QStringLiteral("coalesce(current_setting('kelvamoran.audited', true), "
+                                           "'') = '1'");
+    return {
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION %1.\"kv_audit_operator_row\"() RETURNS trigger "
+            "LANGUAGE plpgsql AS $f$\n"
+            "DECLARE\n"
+            "  before text := '';\n"
+            "  after text := '';\n"
+            "  reason text := '';\n"
+            "  kind text;\n"
+            "BEGIN\n"
+            "  IF TG_OP <> 'INSERT' THEN before := (to_jsonb(OLD) - 'PASSWORDHASH' - "
+            "'serial')::text; "
+            "END IF;\n"
+            "  IF TG_OP <> 'DELETE' THEN after := (to_jsonb(NEW) - 'PASSWORDHASH' - "
+            "'serial')::text; "
+            "END IF;\n"
+            "  IF TG_OP = 'UPDATE' AND OLD.\"PASSWORDHASH\" IS DISTINCT FROM NEW.\"PASSWORDHASH\" "
+            "THEN reason := 'password changed'; END IF;\n"
+            "  IF %2 THEN\n"
+            "    kind := CASE TG_OP WHEN 'INSERT' THEN '%3' WHEN 'UPDATE' THEN '%4' ELSE '%5' "
+            "END;\n"
+            "  ELSE\n"
+            "    kind := CASE TG_OP WHEN 'INSERT' THEN '%6' WHEN 'UPDATE' THEN '%7' ELSE '%8' "
+            "END;\n"
+            "  END IF;\n"
+            "  PERFORM %9(kind, '', TG_TABLE_NAME, before, after, reason);\n"
+            "  RETURN NULL;\n"
+            "END $f$")
+            .arg(QuoteIdentifier(schema), audited, AuditKind::OperatorAdded,
+                 AuditKind::OperatorChanged, AuditKind::OperatorRemoved, AuditKind::AddedOutside,
+                 AuditKind::ChangedOutside, AuditKind::DeletedOutside, append),
+        QStringLiteral("CREATE CONSTRAINT TRIGGER \"kv_audit\" AFTER INSERT OR UPDATE OR DELETE "
+                       "ON %1 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                       "%2.\"kv_audit_operator_row\"()")
+            .arg(table(), QuoteIdentifier(schema)),
+        QStringLiteral("CREATE TRIGGER \"kv_audit_truncate\" AFTER TRUNCATE ON %1 FOR EACH "
+                       "STATEMENT EXECUTE FUNCTION %2.\"kv_audit_truncate\"()")
+            .arg(table(), QuoteIdentifier(schema)),
+    };
 }
 
 } // namespace
@@ -54,6 +94,9 @@ bool CreateMissingOperatorsTable(Database& database)
     database.execute(
         QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (lower(%3))")
             .arg(QuoteIdentifier(QStringLiteral("Operators_NAME")), table(), q("NAME")));
+    for (const QString& statement : operatorTriggerStatements(SiteSchema(database))) {
+        database.execute(statement);
+    }
     return true;
 }
 
@@ -130,7 +173,6 @@ void OperatorRegister::add(const OperatorRecord& record)
     if (const QString problem = NameProblem(record.name); !problem.isEmpty()) {
         throw Error(problem);
     }
-    AuditRecorder recorder(m_database);
     m_database.inTransaction([&] {
         if (find(record.name)) {
             throw Error(
@@ -140,38 +182,23 @@ void OperatorRegister::add(const OperatorRecord& record)
             QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                 .arg(table(), q("NAME"), q("PASSWORDHASH"), q("LEVEL"), q("ACTIVE")),
             {record.name, record.passwordHash, levelName(record.level), record.active});
-        recorder.record({AuditKind::OperatorAdded, {}, OperatorsTable, {}, eventRow(record), {}});
     });
 }
 
 void OperatorRegister::change(const QString& name, AccessLevel level, bool active,
                               const std::optional<QString>& newPasswordHash)
 {
-    AuditRecorder recorder(m_database);
     m_database.inTransaction([&] {
         const std::optional<OperatorRecord> before = find(name);
         if (!before) {
             throw Error(QStringLiteral("There is no operator named \"%1\".").arg(name));
         }
-        OperatorRecord after = *before;
-        after.level = level;
-        after.active = active;
         m_database.execute(
             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = COALESCE(?, %4) WHERE lower(%5) = "
                            "lower(?)")
                 .arg(table(), q("LEVEL"), q("ACTIVE"), q("PASSWORDHASH"), q("NAME")),
             {levelName(level), active, newPasswordHash ? QVariant(*newPasswordHash) : QVariant(),
              name});
-        QString reason;
-        if (newPasswordHash) {
-            reason = QStringLiteral("password changed");
-        }
-        recorder.record({AuditKind::OperatorChanged,
-                         {},
-                         OperatorsTable,
-                         eventRow(*before),
-                         eventRow(after),
-                         reason});
     });
 }
 

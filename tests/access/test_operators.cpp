@@ -143,11 +143,11 @@ TEST_F(Operators, AddedAndChangedAsTheFormSaysWithAManagerAlwaysLeft)
     // Each change is an event with the row before and after, never a hash.
     const QStringList recorded = events();
     ASSERT_EQ(recorded.size(), 4);
-    EXPECT_TRUE(recorded[0].startsWith(
-        QStringLiteral("operator added|||{\"NAME\": \"Mia\", \"LEVEL\": \"Manager\"")));
+    EXPECT_EQ(recorded[0], QStringLiteral("operator added|||{\"NAME\": \"Mia\", \"LEVEL\": "
+                                          "\"Manager\", \"ACTIVE\": true}|"));
     EXPECT_EQ(recorded[3], QStringLiteral("operator changed||{\"NAME\": \"Mia\", \"LEVEL\": "
-                                          "\"Manager\", \"ACTIVE\": \"true\"}|{\"NAME\": \"Mia\", "
-                                          "\"LEVEL\": \"Supervisor\", \"ACTIVE\": \"false\"}|"
+                                          "\"Manager\", \"ACTIVE\": true}|{\"NAME\": \"Mia\", "
+                                          "\"LEVEL\": \"Supervisor\", \"ACTIVE\": false}|"
                                           "password changed"));
     for (const QString& event : recorded) {
         EXPECT_FALSE(event.contains(QStringLiteral("argon2"))) << event.toStdString();

@@ -7,6 +7,7 @@
 #include "db/audit_schema.h"
 #include "db/audit_session.h"
 #include "db/db_error.h"
+#include "db/operator_register.h"
 #include "db/table_backup.h"
 #include "db/table_restore.h"
 #include "support/settings_file.h"
@@ -227,6 +228,31 @@ TEST_F(AuditTrail, ChangesOutsideTheProgramAreRecordedWithTheRoleAndAddressOnce)
     ASSERT_EQ(emptied.size(), 1u);
     EXPECT_EQ(emptied.front().kind, AuditKind::EmptiedOutside);
     EXPECT_EQ(emptied.front().table, QStringLiteral("Clients"));
+}
+
+TEST_F(AuditTrail, OperatorsChangedOutsideTheProgramAreRecordedWithoutTheirHash)
+{
+    OperatorRegister(db()).add(
+        {QStringLiteral("Olga"), HashPassword(QStringLiteral("o1")), AccessLevel::Operator, true});
+    const qint64 start = lastEventNumber();
+    // Someone at the server makes himself a Manager with a password he knows.
+    psql(QStringLiteral("UPDATE \"Operators\" SET \"LEVEL\" = 'Manager', \"PASSWORDHASH\" = "
+                        "'forged' WHERE \"NAME\" = 'Olga'"));
+    psql(QStringLiteral("DELETE FROM \"Operators\""));
+    const std::vector<kvtest::StoredEvent> added = events(start);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].kind, AuditKind::ChangedOutside);
+    EXPECT_EQ(added[0].table, QStringLiteral("Operators"));
+    EXPECT_EQ(added[0].role, server().user);
+    EXPECT_EQ(added[0].before.value(QStringLiteral("LEVEL")).toString(),
+              QStringLiteral("Operator"));
+    EXPECT_EQ(added[0].after.value(QStringLiteral("LEVEL")).toString(), QStringLiteral("Manager"));
+    EXPECT_EQ(added[0].reason, QStringLiteral("password changed"));
+    EXPECT_EQ(added[1].kind, AuditKind::DeletedOutside);
+    for (const kvtest::StoredEvent& event : added) {
+        EXPECT_FALSE(event.before.contains(QStringLiteral("PASSWORDHASH")));
+        EXPECT_FALSE(event.after.contains(QStringLiteral("PASSWORDHASH")));
+    }
 }
 
 TEST_F(AuditTrail, EventsOfTheProgramNameTheOperatorWhoActedAndTheReason)

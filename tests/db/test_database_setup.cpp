@@ -286,8 +286,8 @@ TEST_P(ExistingDatabase, IsCompletedWithoutLosingRows)
     EXPECT_TRUE(missingIndexes.isEmpty()) << missingIndexes.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(count(*db, QStringLiteral("\"Hotkeys\"")), GetParam().hotkeyRows);
     EXPECT_EQ(count(*db, QStringLiteral("\"Clients\"")), GetParam().clientRows);
-    // Every audited table records its row changes.
-    EXPECT_EQ(count(*db, QStringLiteral("pg_catalog.pg_trigger WHERE tgname = 'kv_audit'")), 5);
+    // Every audited table records its row changes, and so do the operators.
+    EXPECT_EQ(count(*db, QStringLiteral("pg_catalog.pg_trigger WHERE tgname = 'kv_audit'")), 5 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
