@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "application.h"
+#include "audit/audit_window.h"
 #include "backup/backup_dialogs.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
@@ -108,6 +109,9 @@ void TfmMain::buildMenu()
             browser.exec();
         });
     }
+    QAction* audit =
+        addEntry(databases, QStringLiteral("AuditTrail1"), QStringLiteral("Audit Trail"), true);
+    connect(audit, &QAction::triggered, this, &TfmMain::openAuditTrail);
     QAction* settings =
         addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), true);
     connect(settings, &QAction::triggered, this, &TfmMain::Settings1Click);
@@ -305,6 +309,12 @@ void TfmMain::openReports()
 {
     TfmReport reports(*m_database, this);
     reports.exec();
+}
+
+void TfmMain::openAuditTrail()
+{
+    TfmAudit audit(*m_database, this);
+    audit.exec();
 }
 
 void TfmMain::VesselVisualization1Click()

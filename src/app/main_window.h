@@ -36,6 +36,9 @@ public:
     // Whether the start-up found or created the tables; false after it failed.
     bool tablesReady() const { return m_tablesReady; }
 
+    // "Audit Trail": the audit window, modal.
+    void openAuditTrail();
+
     // Asks "Backup Files" once on the way out; runs the backup on Yes.
     void AskForBackup();
 
