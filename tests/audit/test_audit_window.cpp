@@ -1,6 +1,7 @@
 // The audit window as the operator uses it: its filters, the chosen event's
 // row before and after, the CSV export and its entry in the main window.
 #include "app/main_window.h"
+#include "audit/audit_event_model.h"
 #include "audit/audit_export.h"
 #include "audit/audit_window.h"
 #include "audit_history.h"
@@ -121,6 +122,35 @@ TEST_F(AuditWindow, OpensOnTodayWithTheKindsAndOperatorsThatOccur)
     }
     EXPECT_EQ(headings, (QStringList{"Event", "Time", "Workstation", "OS user", "Operator", "Kind",
                                      "Number", "Table", "Reason"}));
+}
+
+TEST_F(AuditWindow, TheGridReadsOnePageAtATimeAsItIsScrolled)
+{
+    makeHistory();
+    const AuditEventQuery query(db());
+    AuditEventModel model(query, 2);
+    const auto serials = [&model] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            shown << model.index(row, 0).data().toString();
+        }
+        return shown;
+    };
+    model.setFilter({today().addDays(-3), today(), {}, {}, {}});
+    EXPECT_EQ(serials(), (QStringList{"5", "4"}));
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(serials(), (QStringList{"5", "4", "3", "2"}));
+    model.fetchMore({});
+    EXPECT_EQ(serials(), (QStringList{"5", "4", "3", "2", "1"}));
+    EXPECT_FALSE(model.canFetchMore({}));
+    // A full last page: one more look finds nothing and ends the list.
+    model.setFilter({today(), today(), {}, {}, {}});
+    EXPECT_EQ(serials(), (QStringList{"5", "4"}));
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    EXPECT_EQ(serials(), (QStringList{"5", "4"}));
+    EXPECT_FALSE(model.canFetchMore({}));
 }
 
 struct ControlCase
