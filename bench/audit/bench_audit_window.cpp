@@ -75,6 +75,8 @@ double bestOf(const std::function<void()>& read)
 
 int main(int argc, char** argv)
 {
+    // Each figure as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
     if (!kvbench::BenchServerGiven("bench/audit/run.sh")) {
         return 1;

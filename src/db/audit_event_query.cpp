@@ -22,9 +22,11 @@ std::vector<AuditEventRow> AuditEventQuery::page(const AuditEventFilter& filter,
                                                  const AuditEventRow* after) const
 {
     // Whole days of the session's time zone: from the first day's midnight
-    // to the midnight after the last day.
+    // to the midnight after the last day. The times as text have names of
+    // their own, so that the order is the stored time's and its index serves.
     QString statement =
-        QStringLiteral("SELECT serial, \"AT\"::text, to_char(\"AT\", 'YYYY-MM-DD HH24:MI:SS'), "
+        QStringLiteral("SELECT serial, \"AT\"::text AS stamp, to_char(\"AT\", 'YYYY-MM-DD "
+                       "HH24:MI:SS') AS shown, "
                        "\"WORKSTATION\", \"OSUSER\", \"OPERATOR\", \"KIND\", \"NUMBER\", "
                        "\"TABLENAME\", \"REASON\", \"BEFORE\", \"AFTER\" FROM %1 WHERE \"AT\" >= "
                        "?::date AND \"AT\" < ?::date + 1")

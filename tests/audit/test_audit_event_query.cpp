@@ -119,6 +119,30 @@ TEST_F(AuditEventQueryTest, AnEventShowsItsTimeOnTheServersCalendarAndItsRows)
     EXPECT_EQ(rows[0].osUser, LocalAuditIdentity().osUser);
 }
 
+TEST_F(AuditEventQueryTest, DaysAndOrderFollowTheServersClockAcrossASummerTimeChange)
+{
+    // A server in Berlin: on 25 October 2026 the clocks go back from 03:00 to 02:00.
+    db().execute(QStringLiteral("SET TIME ZONE 'Europe/Berlin'"));
+    for (int i = 0; i < 4; ++i) {
+        storeTicket(QStringLiteral("ann"));
+    }
+    moveEvent(1, QStringLiteral("'2026-10-24 23:30:00+02'::timestamptz"));
+    moveEvent(2, QStringLiteral("'2026-10-25 02:30:00+02'::timestamptz"));
+    moveEvent(3, QStringLiteral("'2026-10-25 02:10:00+01'::timestamptz"));
+    moveEvent(4, QStringLiteral("'2026-10-25 23:59:59+01'::timestamptz"));
+    AuditEventFilter day;
+    day.from = QDate(2026, 10, 25);
+    day.to = day.from;
+    const std::vector<AuditEventRow> rows = AuditEventQuery(db()).page(day, 100);
+    QStringList shown;
+    for (const AuditEventRow& row : rows) {
+        shown << QStringLiteral("%1 %2").arg(row.serial).arg(row.time);
+    }
+    // 02:10 in winter time came forty minutes after 02:30 in summer time.
+    EXPECT_EQ(shown, (QStringList{"4 2026-10-25 23:59:59", "3 2026-10-25 02:10:00",
+                                  "2 2026-10-25 02:30:00"}));
+}
+
 TEST_F(AuditEventQueryTest, PagesFollowEachOtherWithoutGapOrRepeatEvenAtOneMoment)
 {
     makeHistory();
