@@ -1,9 +1,10 @@
 // The audit window's reads at a site with a year of events: the first page of
 // each filter, a page deep into a long list, and the lists of kinds and
-// operators. Events are spread evenly over 365 days, with common and rare kinds,
-// seven operators (one of them nobody signed in) and two events per ticket.
+// operators, and the CSV export of the year. Events are spread evenly over 365 days, with common
+// and rare kinds, seven operators (one of them nobody signed in) and two events per ticket.
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
 //   KELVAMORAN_BENCH_SIZES  comma-separated event counts, default 1000000
+#include "audit/audit_export.h"
 #include "bench_server.h"
 #include "db/audit_event_query.h"
 #include "db/database.h"
@@ -13,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -142,6 +145,16 @@ int main(int argc, char** argv)
         std::printf("  %-34s %8.1f ms\n", "kinds that occur", bestOf([&] { query.kinds(); }));
         std::printf("  %-34s %8.1f ms\n", "operators that occur",
                     bestOf([&] { query.operators(); }));
+        // "Export CSV" of the whole year, once.
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("audit.csv"));
+        QElapsedTimer exported;
+        exported.start();
+        const qint64 written = kv::ExportAuditEvents(query, filter(366, 0), path);
+        std::printf("  %-34s %8.1f s (%lld events, %.0f MB)\n", "export of the year as CSV",
+                    static_cast<double>(exported.elapsed()) / 1000.0,
+                    static_cast<long long>(written),
+                    static_cast<double>(QFileInfo(path).size()) / 1e6);
     }
     return 0;
 }
