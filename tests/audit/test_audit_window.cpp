@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QFont>
@@ -378,6 +379,33 @@ TEST_F(AuditWindow, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile)
             EXPECT_EQ(after.readAll(), "kept\n");
         }
     }
+}
+
+// A workstation's role may add events but not read them: the window says the
+// server's refusal instead of showing an empty trail as if nothing happened.
+TEST_F(AuditWindow, ARoleThatMayNotReadTheEventsIsToldSo)
+{
+    makeHistory();
+    const QString role = QStringLiteral("kvdeskview_%1").arg(QCoreApplication::applicationPid());
+    admin().execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    admin().execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Desk4free'").arg(role));
+    db().execute(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    db().execute(QStringLiteral("REVOKE ALL ON \"AuditEvents\" FROM %1").arg(role));
+    {
+        ConnectionParameters parameters = server().parameters(databaseName());
+        parameters.userName = role;
+        parameters.password = QStringLiteral("Desk4free");
+        Database desk(QStringLiteral("deskview"));
+        desk.open(parameters);
+        TfmAudit window(desk, nullptr);
+        const QStringList messages = kvtest::TestPlatform().textsOf(QStringLiteral("message"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("permission denied")))
+            << messages[0].toStdString();
+        EXPECT_EQ(events(window).model()->rowCount(), 0);
+    }
+    db().execute(QStringLiteral("DROP OWNED BY %1").arg(role));
+    admin().execute(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 TEST_F(AuditWindow, TheMainWindowsEntryOpensItModally)
