@@ -142,8 +142,9 @@ TEST_F(Schema, HotkeysHoldTwentySevenNumberedRows)
 
 TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
-    // The keys, the search indexes and the audit trail's key and two indexes.
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3);
+    // The keys, the search indexes, the audit trail's key and two indexes,
+    // and the audit window's three.
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 3);
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
