@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the audit benchmark against a cluster of its own.
+# Runs the audit benchmarks against a cluster of its own.
 #   bench/audit/run.sh [BUILD_DIR]
 # The cluster lives in $KELVAMORAN_BENCH_DATA (default /tmp/kelvamoran-bench-audit) and is
 # kept between runs, so the events are appended once. Sizes go in KELVAMORAN_BENCH_SIZES.
@@ -10,3 +10,4 @@ build=$(cd "${1:-$root/build}" && pwd)
 source "$root/bench/bench_cluster.sh"
 start_bench_cluster /tmp/kelvamoran-bench-audit
 "$build/bench_audit"
+"$build/bench_audit_window"

@@ -3,6 +3,7 @@
 #include "access/operator_access_gate.h"
 #include "access/operators_window.h"
 #include "application.h"
+#include "audit/audit_window.h"
 #include "backup/backup_dialogs.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
@@ -124,6 +125,9 @@ void TfmMain::buildMenu()
             browser.exec();
         });
     }
+    QAction* audit =
+        addEntry(databases, QStringLiteral("AuditTrail1"), QStringLiteral("Audit Trail"), true);
+    connect(audit, &QAction::triggered, this, &TfmMain::openAuditTrail);
     QAction* settings =
         addEntry(bar, QStringLiteral("Settings1"), QStringLiteral("&Settings"), true);
     connect(settings, &QAction::triggered, this, &TfmMain::Settings1Click);
@@ -380,6 +384,12 @@ void TfmMain::openReports()
 {
     TfmReport reports(*m_database, this);
     reports.exec();
+}
+
+void TfmMain::openAuditTrail()
+{
+    TfmAudit audit(*m_database, this);
+    audit.exec();
 }
 
 void TfmMain::VesselVisualization1Click()

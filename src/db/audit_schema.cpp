@@ -61,6 +61,15 @@ QStringList AuditTableStatements(const QString& schema)
                                  "(\"NUMBER\") WHERE \"TABLENAME\" = 'Tickets' AND \"AFTER\" = ''")
                       .arg(table);
     statements << QStringLiteral("CREATE INDEX \"AuditEvents_AT_idx\" ON %1 (\"AT\")").arg(table);
+    // The audit window's filters, newest first within each, and its lists
+    // of the kinds and operators that occur.
+    for (const char* column : {"KIND", "OPERATOR", "NUMBER"}) {
+        const QString name = QLatin1String(column);
+        statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3, \"AT\")")
+                          .arg(QuoteIdentifier(AuditTable + QLatin1Char('_') + name +
+                                               QStringLiteral("_AT_idx")),
+                               table, QuoteIdentifier(name));
+    }
     // Ticket numbering reads the deleted numbers through these, so a role
     // that may not read the events still numbers tickets.
     statements << QStringLiteral("CREATE FUNCTION \"kv_ticket_number_retired\"(number text) "

@@ -46,6 +46,7 @@ TEST(MainWindow, CaptionMenuAndButtons)
                                  {"TicketDatabase1", "&Databases"},
                                  {"ickets1", "Tickets"},
                                  {"Items1", "Items"},
+                                 {"AuditTrail1", "Audit Trail"},
                                  {"Settings1", "&Settings"},
                                  {"Help1", "&Help"},
                                  {"Exit2", "E&xit     "}};

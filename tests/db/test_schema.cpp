@@ -142,9 +142,9 @@ TEST_F(Schema, HotkeysHoldTwentySevenNumberedRows)
 
 TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
-    // The keys, the search indexes, the audit trail's key and two indexes, and
-    // the operators' key and unique name.
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 2);
+    // The keys, the search indexes, the audit trail's key and two indexes, the
+    // audit window's three, and the operators' key and unique name.
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 3 + 2);
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
