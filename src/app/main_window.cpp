@@ -388,6 +388,10 @@ void TfmMain::openReports()
 
 void TfmMain::openAuditTrail()
 {
+    const std::unique_ptr<AccessGrant> grant = RequestAccess(GuardedAction::ViewAuditTrail, this);
+    if (!grant) {
+        return;
+    }
     TfmAudit audit(*m_database, this);
     audit.exec();
 }

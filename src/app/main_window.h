@@ -38,16 +38,13 @@ public:
     // Whether the start-up found or created the tables; false after it failed.
     bool tablesReady() const { return m_tablesReady; }
 
-<<<<<<< HEAD
     // Where operators sign in, asks who is signing in; false when nobody did
     // and the program must end.
     bool SignInAtStart();
     // Who may do what; installed for every window while this one lives.
     OperatorAccessGate& access() { return *m_access; }
-=======
-    // "Audit Trail": the audit window, modal.
+    // "Audit Trail": the audit window, modal, for a Manager.
     void openAuditTrail();
->>>>>>> auditwin
 
     // Asks "Backup Files" once on the way out; runs the backup on Yes.
     void AskForBackup();

@@ -7,6 +7,7 @@
 #include "access/refusal_delay.h"
 #include "access/sign_in_window.h"
 #include "app/main_window.h"
+#include "audit/audit_window.h"
 #include "config/settings.h"
 #include "db/audit_session.h"
 #include "db/database.h"
@@ -242,6 +243,15 @@ TEST_F(TicketAccess, TheMainWindowShowsWhoIsSignedInAndSignsOut)
     EXPECT_TRUE(VisibleTexts(main).contains(QStringLiteral("Operator: olga (Operator)")));
     EXPECT_EQ(events({QStringLiteral("sign-in"), QStringLiteral("sign-out")}),
               (QStringList{"sign-in|mia", "sign-out|mia", "sign-in|olga"}));
+
+    // The audit trail is a Manager's: an Operator is asked for one, and
+    // without one it stays shut.
+    QStringList prompts;
+    answerSignIn({}, &prompts);
+    auto opened = WhenModal<TfmAudit>([](TfmAudit& window) { window.reject(); });
+    main.action(QStringLiteral("AuditTrail1"))->trigger();
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("A Manager signs in to view the audit trail.")});
+    EXPECT_FALSE(opened->answered());
 }
 
 TEST_F(TicketAccess, TheSignInWindowAsATouchScreenShowsIt)

@@ -37,4 +37,4 @@ kv_add_test(test_ticket_window_settings SOURCES test_ticket_window_settings.cpp
 add_dependencies(test_ticket_window_settings kelvamoran-scale-sim)
 # Operators signed in at their levels, through the ticket, register and main windows.
 kv_add_test(test_ticket_window_access SOURCES test_ticket_window_access.cpp
-            LIBS kv_test_ticket_window kv_access kv_app LABELS db ui)
+            LIBS kv_test_ticket_window kv_access kv_audit kv_app LABELS db ui)
