@@ -1,5 +1,7 @@
 // The audit window as the operator uses it: its filters, the chosen event's
 // row before and after, the CSV export and its entry in the main window.
+#include "access/password_store.h"
+#include "access/password_window.h"
 #include "app/main_window.h"
 #include "audit/audit_event_model.h"
 #include "audit/audit_export.h"
@@ -10,6 +12,7 @@
 #include "support/modal_watch.h"
 #include "support/screenshots.h"
 #include "support/scripted_platform.h"
+#include "support/settings_file.h"
 #include "support/window_input.h"
 
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace kv;
 
@@ -408,24 +412,39 @@ TEST_F(AuditWindow, ARoleThatMayNotReadTheEventsIsToldSo)
     admin().execute(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
-TEST_F(AuditWindow, TheMainWindowsEntryOpensItModally)
+TEST_F(AuditWindow, TheMainWindowsEntryOpensItModallyForTheSupervisorPassword)
 {
     makeHistory();
+    // Without sign-in the supervisor password keeps the trail.
+    const kvtest::SettingsFile settings;
+    ASSERT_TRUE(StorePassword(QStringLiteral("Supervisor"), QStringLiteral("sup1")));
     TfmMain main;
     main.database().open(server().parameters(databaseName()));
     QAction* entry = main.action(QStringLiteral("AuditTrail1"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), QStringLiteral("Audit Trail"));
-    QString title;
-    QStringList listed;
-    kvtest::OnNextModalOf<TfmAudit>([&](TfmAudit& window) {
-        title = window.windowTitle();
-        listed = kvtest::ColumnTexts(events(window), 0);
-        window.reject();
-    });
-    entry->trigger();
-    EXPECT_EQ(title, QStringLiteral("Audit Trail"));
-    EXPECT_EQ(listed, (QStringList{"5", "4"}));
+    for (const bool rightPassword : {false, true}) {
+        SCOPED_TRACE(rightPassword ? "the right password" : "Cancel at the password");
+        QString title;
+        QStringList listed;
+        kvtest::OnNextModalOf<TfmPassword>([&](TfmPassword& window) {
+            if (!rightPassword) {
+                kvtest::ClickButton(window, QStringLiteral("xpButton51"));
+                return;
+            }
+            kvtest::OnNextModalOf<TfmAudit>([&](TfmAudit& audit) {
+                title = audit.windowTitle();
+                listed = kvtest::ColumnTexts(events(audit), 0);
+                audit.reject();
+            });
+            QTest::keyClicks(window.findChild<QLineEdit*>(QStringLiteral("mePassword")),
+                             QStringLiteral("sup1"));
+            kvtest::ClickButton(window, QStringLiteral("xpButton50"));
+        });
+        entry->trigger();
+        EXPECT_EQ(title, rightPassword ? QStringLiteral("Audit Trail") : QString());
+        EXPECT_EQ(listed, rightPassword ? (QStringList{"5", "4"}) : QStringList());
+    }
 }
 
 } // namespace
