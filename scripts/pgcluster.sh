@@ -71,8 +71,10 @@ run_initdb() {
 
 start_server() {
     local dir=$1 port=$2 extra=$3
-    as_server_user "$(pg_bindir)/pg_ctl" -D "$dir" -w -t 60 -l "$dir/server.log" \
-        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=200$extra" start > /dev/null
+    # What the server said goes with a failed start, so the reason is seen.
+    as_server_user "$(pg_bindir)/pg_ctl" -D "$dir" -w -t 120 -l "$dir/server.log" \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c max_connections=200$extra" \
+        start > /dev/null || { tail -n 20 "$dir/server.log" >&2; return 1; }
 }
 
 # psql as the superuser over the socket in DIR (peer authentication), statements on stdin.

@@ -195,6 +195,17 @@ TEST_F(HeadOffice, GathersTheSitesTicketsThroughOutagesReportsThemAndLetsASiteGo
     for (Site& s : m_sites) {
         expectArrival(s);
     }
+    // The last tables' copies are marked done a moment after their rows arrived.
+    EXPECT_TRUE(kvtest::waitUntil(
+        [&] {
+            for (const SiteState& state : SiteStates(*m_hq)) {
+                if (state.state != QLatin1String("streaming")) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        ArrivalBound));
     for (const SiteState& state : SiteStates(*m_hq)) {
         EXPECT_EQ(state.state, QStringLiteral("streaming")) << state.name.toStdString();
         EXPECT_FALSE(state.source.contains(Password)) << state.source.toStdString();
