@@ -2,6 +2,7 @@
 // leaves in the audit trail; and that no backup file carries or restores them.
 #include "access/operator_edit.h"
 #include "access/operator_sign_in.h"
+#include "access/operators_window.h"
 #include "access/password_hash.h"
 #include "access/refusal_delay.h"
 #include "core/errors.h"
@@ -10,10 +11,17 @@
 #include "db/table_backup.h"
 #include "db/table_restore.h"
 #include "registers/register_fixture.h"
+#include "support/scripted_platform.h"
+#include "support/window_input.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -265,6 +273,51 @@ TEST_F(Operators, NoBackupFileCarriesOrRestoresThem)
                   QStringLiteral("The table \"Operators\" is never restored from a file."));
     }
     EXPECT_EQ(OperatorRegister(db()).all().size(), 1U);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Operators, TheOperatorsWindowAddsListsAndChangesThem)
+{
+    using kvtest::ClickButton;
+    using kvtest::ControlAs;
+    TfmOperators window(db());
+    window.show();
+    auto& name = *ControlAs<QLineEdit>(window, QStringLiteral("ebName"));
+    auto& level = *ControlAs<QComboBox>(window, QStringLiteral("cbLevel"));
+    auto& password = *ControlAs<QLineEdit>(window, QStringLiteral("mePassword"));
+    auto& reentered = *ControlAs<QLineEdit>(window, QStringLiteral("meReenterPassword"));
+    auto& grid = *ControlAs<QTableWidget>(window, QStringLiteral("grOperators"));
+    EXPECT_EQ(level.count(), 3);
+
+    QTest::keyClicks(&name, QStringLiteral("Sam"));
+    level.setCurrentText(QStringLiteral("Supervisor"));
+    QTest::keyClicks(&password, QStringLiteral("s1"));
+    QTest::keyClicks(&reentered, QStringLiteral("s1"));
+    ClickButton(window, QStringLiteral("btSave"));
+    EXPECT_EQ(m_presenter->textsOf(QStringLiteral("message")).last(),
+              QStringLiteral("Sam was added as Supervisor."));
+    // The typed passwords do not stay on screen.
+    EXPECT_TRUE(password.text().isEmpty());
+    EXPECT_TRUE(reentered.text().isEmpty());
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.item(0, 1)->text(), QStringLiteral("Supervisor"));
+
+    // Picking the row fills the form; a change without a password keeps it.
+    ClickButton(window, QStringLiteral("btNew"));
+    EXPECT_TRUE(name.text().isEmpty());
+    grid.selectRow(0);
+    EXPECT_EQ(name.text(), QStringLiteral("Sam"));
+    EXPECT_EQ(level.currentText(), QStringLiteral("Supervisor"));
+    ControlAs<QCheckBox>(window, QStringLiteral("ckActive"))->setChecked(false);
+    ClickButton(window, QStringLiteral("btSave"));
+    EXPECT_EQ(grid.item(0, 2)->text(), QStringLiteral("No"));
+    const std::optional<OperatorRecord> sam = OperatorRegister(db()).find(QStringLiteral("Sam"));
+    ASSERT_TRUE(sam);
+    EXPECT_FALSE(sam->active);
+    EXPECT_TRUE(PasswordMatches(sam->passwordHash, QStringLiteral("s1")));
 }
 
 } // namespace
