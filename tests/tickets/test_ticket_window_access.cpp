@@ -21,6 +21,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,45 @@ TEST_F(TicketAccess, AnOperatorPressingCancelIsAskedForASupervisor)
     EXPECT_EQ(events({QStringLiteral("sign-in"), QStringLiteral("sign-in refused")}),
               (QStringList{"sign-in|olga", "sign-in refused|olga", "sign-in refused|olga",
                            "sign-in refused|olga", "sign-in refused|olga", "sign-in|sam"}));
+}
+
+TEST_F(TicketAccess, AManualWeighingByAnOperatorIsStoredOnlyForASupervisor)
+{
+    OperatorAccessGate gate(db(), [] { return Settings.OperatorSignIn; });
+    InstallAccessGate(&gate);
+    signInOlga(gate);
+    Settings.PricingMode.clear(); // weights only: no price is asked for
+    TfmTicket window(db());
+    showAndActivate(window);
+    m_presenter->queueAnswer(false); // CYCLE WEIGH?
+    lookUp(window, QStringLiteral("ABC123"), QStringLiteral("New Ticket"));
+    auto* manual = ControlAs<QCheckBox>(window, QStringLiteral("ckManualWeighing"));
+    QTest::mouseClick(manual, Qt::LeftButton, {}, QPoint(6, manual->height() / 2));
+    ASSERT_TRUE(manual->isChecked());
+    for (const auto& [name, weight] :
+         {std::pair{"ebGross", "32000"}, std::pair{"ebTare", "14200"}}) {
+        QLineEdit& weightBox = box(window, name);
+        weightBox.selectAll();
+        QTest::keyClicks(&weightBox, QLatin1String(weight));
+        QTest::keyClick(&weightBox, Qt::Key_Return);
+    }
+    // Refused, the weighing stays in the window for the supervisor to allow.
+    for (const bool supervisorComes : {false, true}) {
+        SCOPED_TRACE(supervisorComes ? "the supervisor signs in" : "nobody signs in");
+        QStringList prompts;
+        answerSignIn(supervisorComes ? std::vector<Answer>{{"sam", "s1"}} : std::vector<Answer>{},
+                     &prompts);
+        m_presenter->queueAnswer(false); // CONTENTS ONLY?
+        ClickButton(window, "btPrintTicket");
+        EXPECT_EQ(prompts,
+                  QStringList{QStringLiteral("A Supervisor signs in to store a manual weighing.")})
+            << m_presenter->texts().join(u'\n').toStdString();
+        EXPECT_EQ(tickets().size(), supervisorComes ? 1 : 0);
+    }
+    // The ticket and the weights typed by hand name the supervisor who allowed them.
+    EXPECT_EQ(events({QStringLiteral("ticket stored"), QStringLiteral("manual weighing used")}),
+              (QStringList{"manual weighing used|sam", "ticket stored|sam"}));
+    EXPECT_EQ(AuditOperator(db().connectionName()), QStringLiteral("olga"));
 }
 
 TEST_F(TicketAccess, WithSignInOffNothingIsAskedAndNobodyIsNamed)
