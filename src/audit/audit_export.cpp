@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "db/audit_event_query.h"
 #include "reports/report_file.h"
+#include "reports/report_file_chooser.h"
 #include "ui/presenter.h"
 
 #include <QDir>
@@ -21,19 +22,7 @@ QString ChooseAuditExportFile(const QString& proposedName)
     question.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     question.proposedName = proposedName;
     question.filter = QStringLiteral("CSV files (*.csv)");
-    // Replacing a file is asked below, in the program's own words.
-    question.askBeforeReplacing = false;
-    const QString path = CurrentPresenter().chooseFileToSave(question);
-    if (path.isEmpty()) {
-        return {};
-    }
-    if (QFileInfo::exists(path) &&
-        !AskQuestion(
-            QStringLiteral("%1 already exists.\nReplace it?").arg(QDir::toNativeSeparators(path)),
-            QStringLiteral("YN"))) {
-        return {};
-    }
-    return path;
+    return ChooseFileToWrite(question);
 }
 
 QString ProposedAuditExportName(const AuditEventFilter& filter)

@@ -5,6 +5,7 @@
 #include "audit_export.h"
 #include "core/errors.h"
 #include "core/timing.h"
+#include "ui/named_widget.h"
 #include "ui/presenter.h"
 
 #include <QComboBox>
@@ -25,23 +26,9 @@ namespace {
 const QString AllKinds = QStringLiteral("All kinds");
 const QString AllOperators = QStringLiteral("All operators");
 
-template <typename T> T* named(T* widget, const char* objectName)
-{
-    widget->setObjectName(QLatin1String(objectName));
-    return widget;
-}
-
-QDateEdit* dateBox(QWidget* parent, const char* objectName)
-{
-    auto* box = named(new QDateEdit(Clock::now().date(), parent), objectName);
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return box;
-}
-
 QTableView* grid(QWidget* parent, const char* objectName)
 {
-    auto* view = named(new QTableView(parent), objectName);
+    auto* view = Named(new QTableView(parent), objectName);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,18 +66,18 @@ TfmAudit::TfmAudit(Database& database, QWidget* parent, int pageSize)
 
     auto* filters = new QHBoxLayout;
     const auto label = [this, filters](const char* objectName, const QString& text) {
-        filters->addWidget(named(new QLabel(text, this), objectName));
+        filters->addWidget(Named(new QLabel(text, this), objectName));
     };
-    m_from = dateBox(this, "deFrom");
-    m_to = dateBox(this, "deTo");
-    m_kind = named(new QComboBox(this), "cbKind");
-    m_operator = named(new QComboBox(this), "cbOperator");
-    m_number = named(new QLineEdit(this), "edNumber");
+    m_from = DateBox(this, "deFrom");
+    m_to = DateBox(this, "deTo");
+    m_kind = Named(new QComboBox(this), "cbKind");
+    m_operator = Named(new QComboBox(this), "cbOperator");
+    m_number = Named(new QLineEdit(this), "edNumber");
     m_number->setMinimumWidth(90);
     m_number->setMaximumWidth(120);
-    m_show = named(new QPushButton(QStringLiteral("&Show"), this), "btShow");
+    m_show = Named(new QPushButton(QStringLiteral("&Show"), this), "btShow");
     m_show->setDefault(true);
-    m_export = named(new QPushButton(QStringLiteral("&Export CSV"), this), "btExport");
+    m_export = Named(new QPushButton(QStringLiteral("&Export CSV"), this), "btExport");
     label("laFrom", QStringLiteral("From"));
     filters->addWidget(m_from);
     label("laTo", QStringLiteral("To"));
@@ -110,14 +97,14 @@ TfmAudit::TfmAudit(Database& database, QWidget* parent, int pageSize)
     m_changeGrid->setModel(m_changes);
     m_changeGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_changeGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_selected = named(new QLabel(this), "laSelected");
+    m_selected = Named(new QLabel(this), "laSelected");
 
     auto* lower = new QWidget(this);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->addWidget(m_selected);
     lowerLayout->addWidget(m_changeGrid);
-    auto* split = named(new QSplitter(Qt::Vertical, this), "spEvents");
+    auto* split = Named(new QSplitter(Qt::Vertical, this), "spEvents");
     split->addWidget(m_eventGrid);
     split->addWidget(lower);
     split->setStretchFactor(0, 1);

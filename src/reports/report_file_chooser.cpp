@@ -15,6 +15,11 @@ QString ChooseReportFile(const QString& proposedName, const QString& filter)
     question.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     question.proposedName = proposedName;
     question.filter = filter;
+    return ChooseFileToWrite(question);
+}
+
+QString ChooseFileToWrite(FileQuestion question)
+{
     // Replacing a file is asked below, in the program's own words.
     question.askBeforeReplacing = false;
     const QString path = CurrentPresenter().chooseFileToSave(question);

@@ -9,6 +9,7 @@
 #include "report_file_chooser.h"
 #include "report_output.h"
 #include "site_reports.h"
+#include "ui/named_widget.h"
 #include "ui/presenter.h"
 
 #include <QApplication>
@@ -25,24 +26,6 @@
 
 namespace kv {
 
-namespace {
-
-template <typename Widget> Widget* named(Widget* widget, const char* objectName)
-{
-    widget->setObjectName(QString::fromLatin1(objectName));
-    return widget;
-}
-
-QDateEdit* dateBox(QWidget* parent, const char* objectName)
-{
-    auto* box = named(new QDateEdit(Clock::now().date(), parent), objectName);
-    box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return box;
-}
-
-} // namespace
-
 TfmReport::TfmReport(Database& database, QWidget* parent) : QDialog(parent), m_database(database)
 {
     setObjectName(QStringLiteral("fmReport"));
@@ -54,29 +37,29 @@ TfmReport::~TfmReport() = default;
 
 void TfmReport::buildControls()
 {
-    m_cbreportType = named(new QComboBox(this), "cbreportType");
+    m_cbreportType = Named(new QComboBox(this), "cbreportType");
     for (const ReportKind kind :
          {ReportKind::Goods, ReportKind::Client, ReportKind::Truck, ReportKind::Item}) {
         m_cbreportType->addItem(ReportKindName(kind));
     }
     m_cbreportType->setCurrentIndex(0);
-    m_ebFromDate = dateBox(this, "ebFromDate");
-    m_ebToDate = dateBox(this, "ebToDate");
+    m_ebFromDate = DateBox(this, "ebFromDate");
+    m_ebToDate = DateBox(this, "ebToDate");
     m_ckDetailedReport =
-        named(new QCheckBox(QStringLiteral("Detailed Report"), this), "ckDetailedReport");
+        Named(new QCheckBox(QStringLiteral("Detailed Report"), this), "ckDetailedReport");
     m_ckDetailedReport->setChecked(true);
-    m_laReportType = named(new QLabel(QStringLiteral("Select Client"), this), "laReportType");
-    m_cbReportSelection = named(new QComboBox(this), "cbReportSelection");
-    m_laProduct = named(new QLabel(QStringLiteral("Product"), this), "laProduct");
-    m_cbProduct = named(new QComboBox(this), "cbProduct");
+    m_laReportType = Named(new QLabel(QStringLiteral("Select Client"), this), "laReportType");
+    m_cbReportSelection = Named(new QComboBox(this), "cbReportSelection");
+    m_laProduct = Named(new QLabel(QStringLiteral("Product"), this), "laProduct");
+    m_cbProduct = Named(new QComboBox(this), "cbProduct");
     for (QWidget* hidden : std::initializer_list<QWidget*>{m_laReportType, m_cbReportSelection,
                                                            m_laProduct, m_cbProduct}) {
         hidden->hide();
     }
-    m_rbScreen = named(new QRadioButton(QStringLiteral("Screen"), this), "rbScreen");
-    m_rbPrinter = named(new QRadioButton(QStringLiteral("Printer"), this), "rbPrinter");
+    m_rbScreen = Named(new QRadioButton(QStringLiteral("Screen"), this), "rbScreen");
+    m_rbPrinter = Named(new QRadioButton(QStringLiteral("Printer"), this), "rbPrinter");
     m_rbScreen->setChecked(true);
-    m_xpButton1 = named(new QPushButton(QStringLiteral("Print Report"), this), "xpButton1");
+    m_xpButton1 = Named(new QPushButton(QStringLiteral("Print Report"), this), "xpButton1");
     m_xpButton1->setMinimumHeight(48);
 
     auto* from = new QLabel(QStringLiteral("From"), this);
@@ -97,8 +80,8 @@ void TfmReport::buildControls()
     grid->addWidget(m_cbProduct, 4, 1, 1, 3);
     // At a head office the report covers one site or all of them.
     if (const QStringList sites = ReportSiteNames(m_database); !sites.isEmpty()) {
-        m_laSite = named(new QLabel(QStringLiteral("Site"), this), "laSite");
-        m_cbSite = named(new QComboBox(this), "cbSite");
+        m_laSite = Named(new QLabel(QStringLiteral("Site"), this), "laSite");
+        m_cbSite = Named(new QComboBox(this), "cbSite");
         m_cbSite->addItem(QStringLiteral("All sites"), AllSites);
         for (const QString& site : sites) {
             m_cbSite->addItem(site, site);
