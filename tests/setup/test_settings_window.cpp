@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "core/shared_state.h"
 #include "db/database.h"
+#include "db/operator_register.h"
 #include "db/schema.h"
 #include "registers/register_fixture.h"
 #include "scale/scale_models.h"
@@ -375,6 +376,30 @@ TEST_F(SettingsWindow, DoneRecordsWhatItChangedInTheAuditTrail)
         Click(*window, QStringLiteral("btDone"));
     }
     EXPECT_EQ(settingsEvents().size(), first + 1) << "nothing changed, nothing recorded";
+}
+
+// Sign-in is switched on only where a Manager can still manage it.
+TEST_F(SettingsWindow, OperatorsSignInNeedsAnActiveManager)
+{
+    for (const bool managerExists : {false, true}) {
+        SCOPED_TRACE(managerExists ? "with a Manager" : "without a Manager");
+        if (managerExists) {
+            OperatorRegister(db()).add({QStringLiteral("Mia"), HashPassword(QStringLiteral("m1")),
+                                        AccessLevel::Manager, true});
+        }
+        auto window = open();
+        choose(*window, QStringLiteral("ckOperatorSignIn"));
+        Click(*window, QStringLiteral("btDone"));
+        EXPECT_EQ(Settings.OperatorSignIn, managerExists);
+        EXPECT_EQ(window->result() == QDialog::Accepted, managerExists);
+        if (!managerExists) {
+            EXPECT_EQ(kvtest::TestPlatform().texts().last(),
+                      QStringLiteral("Operators can sign in only once there is an active "
+                                     "Manager: add one in the Operators window first.\n"
+                                     "Nothing was saved."));
+        }
+    }
+    Settings.OperatorSignIn = false;
 }
 
 TEST_F(SettingsWindow, APrinterScaleThatIsNoNumberIsSkippedSilently)
