@@ -116,6 +116,13 @@ void TicketListModel::readFields()
 
 void TicketListModel::recount()
 {
+    m_pages.clear();
+    if (!m_search.isEmpty()) {
+        readFirstMatches();
+        return;
+    }
+    m_counted = true;
+    m_more = false;
     QVariantList values;
     const QString where = whereClause(values);
     m_query->setSql(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE %2")
@@ -160,6 +167,54 @@ QString TicketListModel::orderClause(bool reversed) const
     return terms.join(QLatin1Char(','));
 }
 
+void TicketListModel::readFirstMatches()
+{
+    m_counted = false;
+    m_rows = 0;
+    m_more = false;
+    // One row past the page tells whether more follow.
+    std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
+    if (!rows) {
+        return;
+    }
+    m_more = static_cast<int>(rows->size()) > PageRows;
+    if (m_more) {
+        rows->pop_back();
+    }
+    m_rows = static_cast<int>(rows->size());
+    m_pages.insert(0, std::move(*rows));
+}
+
+bool TicketListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_more;
+}
+
+void TicketListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) {
+        return;
+    }
+    // Rows are read a whole page at a time, so the next page starts here.
+    const int number = m_rows / PageRows;
+    std::optional<std::vector<QVariantList>> rows = readRows(m_rows, PageRows + 1, false);
+    m_more = rows && static_cast<int>(rows->size()) > PageRows;
+    if (!rows || rows->empty()) {
+        return;
+    }
+    if (m_more) {
+        rows->pop_back();
+    }
+    const int added = static_cast<int>(rows->size());
+    beginInsertRows({}, m_rows, m_rows + added - 1);
+    if (m_pages.size() >= CachedPages) {
+        m_pages.clear();
+    }
+    m_pages.insert(number, std::move(*rows));
+    m_rows += added;
+    endInsertRows();
+}
+
 const std::vector<QVariantList>* TicketListModel::page(int number) const
 {
     const auto cached = m_pages.constFind(number);
@@ -169,19 +224,31 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     if (m_pages.size() >= CachedPages) {
         m_pages.clear();
     }
+    // A page in the second half of a counted list is read from the far end,
+    // so that the last page of a large site costs what the first does.
+    const int first = number * PageRows;
+    const int rowsOnPage = std::max(0, std::min(PageRows, m_rows - first));
+    const bool reversed = m_counted && first + rowsOnPage > m_rows / 2 && rowsOnPage > 0;
+    std::optional<std::vector<QVariantList>> rows =
+        reversed ? readRows(m_rows - first - rowsOnPage, rowsOnPage, true)
+                 : readRows(first, PageRows, false);
+    if (!rows) {
+        return nullptr;
+    }
+    return &m_pages.insert(number, std::move(*rows)).value();
+}
+
+std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, int limit,
+                                                                   bool reversed) const
+{
     QStringList columns;
     for (const Field& field : m_fields) {
         columns.append(QuoteIdentifier(field.name));
     }
     QVariantList values;
     const QString where = whereClause(values);
-    // A page in the second half is read from the far end, so that the last
-    // page of a large site costs what the first does.
-    const int first = number * PageRows;
-    const int rowsOnPage = std::max(0, std::min(PageRows, m_rows - first));
-    const bool reversed = first + rowsOnPage > m_rows / 2 && rowsOnPage > 0;
-    values.append(reversed ? rowsOnPage : PageRows);
-    values.append(reversed ? m_rows - first - rowsOnPage : first);
+    values.append(limit);
+    values.append(first);
     m_query->setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
                         .arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where,
                              orderClause(reversed)),
@@ -190,7 +257,7 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
         m_query->open();
     } catch (const Error& error) {
         reportFailure(error.message());
-        return nullptr;
+        return std::nullopt;
     }
     std::vector<QVariantList> rows;
     rows.reserve(static_cast<std::size_t>(m_query->recordCount()));
@@ -205,7 +272,7 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     if (reversed) {
         std::reverse(rows.begin(), rows.end());
     }
-    return &m_pages.insert(number, std::move(rows)).value();
+    return rows;
 }
 
 void TicketListModel::reportFailure(const QString& message) const
@@ -225,7 +292,6 @@ void TicketListModel::setSearchText(const QString& text)
     }
     beginResetModel();
     m_search = text;
-    m_pages.clear();
     try {
         recount();
     } catch (...) {
@@ -298,6 +364,17 @@ void TicketListModel::sort(int column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     m_pages.clear();
+    if (!m_counted) {
+        // Matches read so far were the first in the old order.
+        try {
+            readFirstMatches();
+        } catch (...) {
+            m_rows = 0;
+            m_more = false;
+            endResetModel();
+            throw;
+        }
+    }
     endResetModel();
 }
 

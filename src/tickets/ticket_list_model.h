@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kv {
@@ -14,8 +15,10 @@ struct SettingsRecord;
 
 // The rows of the ticket list, read from the server a page at a time so that
 // a site with a million tickets opens at once and holds only what is on
-// screen. Sorting and searching run on the server. Read-only: stored
-// tickets are legal records.
+// screen. Sorting and searching run on the server. Without a search the rows
+// are counted; with one they are read as the list is scrolled (fetchMore),
+// since counting every match would read them all before the first page.
+// Read-only: stored tickets are legal records.
 class TicketListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -46,6 +49,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // A column of -1 goes back to the table's own order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -63,6 +68,11 @@ private:
     // The order of the list, or its exact reverse.
     QString orderClause(bool reversed) const;
     const std::vector<QVariantList>* page(int number) const;
+    // limit rows from the first, in the list's order or its reverse; none
+    // when the read failed (the operator is told).
+    std::optional<std::vector<QVariantList>> readRows(int first, int limit, bool reversed) const;
+    // The first page of matches, and whether more follow.
+    void readFirstMatches();
     void reportFailure(const QString& message) const;
 
     std::unique_ptr<SqlQuery> m_query;
@@ -75,6 +85,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_search;
     int m_rows = 0;
+    bool m_counted = true; // m_rows is every row, not only those read so far
+    bool m_more = false;   // matches may follow the rows read
     mutable QHash<int, std::vector<QVariantList>> m_pages;
     mutable bool m_failureReported = false;
 };

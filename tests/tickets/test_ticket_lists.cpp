@@ -395,3 +395,51 @@ TEST_F(TicketLists, ListModelPagesSearchesLiterallyAndSortsNumbersAsNumbers)
 
     EXPECT_THROW(list.select(QStringLiteral("Trucks"), Settings), Error);
 }
+
+// A search many rows answer shows its first page at once and reads the rest
+// as the list is scrolled, in order, each match once.
+TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
+{
+    db().execute(QStringLiteral(
+        "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\") "
+        "SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE WHEN n % 10 = 0 "
+        "THEN 'Other' ELSE 'Acme Waste' END FROM generate_series(1, 500) AS n"));
+    TicketListModel list(db());
+    list.select(QStringLiteral("Tickets"), Settings);
+    list.setSearchText(QStringLiteral("acme"));
+    const int number = list.columnOfField(QStringLiteral("TICKETNO"));
+    EXPECT_EQ(list.rowCount(), TicketListModel::PageRows);
+    EXPECT_TRUE(list.canFetchMore({}));
+
+    // A real grid scrolled to its end asks for the rest itself.
+    QTableView view;
+    view.setModel(&list);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] {
+        view.scrollToBottom();
+        return !list.canFetchMore({});
+    }));
+    ASSERT_EQ(list.rowCount(), 450);
+    QStringList numbers;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        numbers.append(list.index(row, number).data().toString());
+    }
+    QStringList expected;
+    for (int n = 1; n <= 500; ++n) {
+        if (n % 10 != 0) {
+            expected.append(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+        }
+    }
+    EXPECT_EQ(numbers, expected);
+
+    // Sorting while searching starts again from the first matches in the new order.
+    const int net = list.columnOfField(QStringLiteral("NUMNET"));
+    list.sort(net, Qt::DescendingOrder);
+    EXPECT_EQ(list.rowCount(), TicketListModel::PageRows);
+    EXPECT_EQ(list.index(0, net).data().toString(), QStringLiteral("96"));
+    // Without the search every row is counted again.
+    list.setSearchText(QString());
+    EXPECT_EQ(list.rowCount(), 500);
+    EXPECT_FALSE(list.canFetchMore({}));
+}
