@@ -117,8 +117,29 @@ void TicketListModel::readFields()
 void TicketListModel::recount()
 {
     m_pages.clear();
+    m_fewMatches = false;
     if (!m_search.isEmpty()) {
-        readFirstMatches();
+        // A search few rows answer is found through the search index and
+        // counted; one many rows answer is read in order as it is scrolled,
+        // where walking the order finds its matches soon.
+        QVariantList values;
+        const QString where = whereClause(values);
+        values.append(FewMatches);
+        m_query->setSql(QStringLiteral("SELECT count(*) AS n FROM (SELECT 1 FROM %1 WHERE %2 "
+                                       "LIMIT ?) AS found")
+                            .arg(QuoteIdentifier(m_table), where),
+                        values);
+        m_query->open();
+        const int found = m_query->value(QStringLiteral("n")).toInt();
+        m_query->close();
+        if (found >= FewMatches) {
+            readFirstMatches();
+            return;
+        }
+        m_fewMatches = true;
+        m_counted = true;
+        m_more = false;
+        m_rows = found;
         return;
     }
     m_counted = true;
@@ -249,9 +270,15 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
     const QString where = whereClause(values);
     values.append(limit);
     values.append(first);
-    m_query->setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
-                        .arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where,
-                             orderClause(reversed)),
+    // Few matches are gathered first and then sorted; the planner would
+    // otherwise walk the whole order looking for them.
+    const QString statement =
+        m_fewMatches
+            ? QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
+                             "SELECT %1 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
+            : QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?");
+    m_query->setSql(statement.arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where,
+                                  orderClause(reversed)),
                     values);
     try {
         m_query->open();

@@ -24,6 +24,8 @@ class TicketListModel final : public QAbstractTableModel
     Q_OBJECT
 public:
     static constexpr int PageRows = 200;
+    // Fewer matches than this are counted; more are read as the list scrolls.
+    static constexpr int FewMatches = 2000;
 
     TicketListModel(Database& database, QObject* parent = nullptr);
     ~TicketListModel() override;
@@ -85,8 +87,9 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_search;
     int m_rows = 0;
-    bool m_counted = true; // m_rows is every row, not only those read so far
-    bool m_more = false;   // matches may follow the rows read
+    bool m_counted = true;     // m_rows is every row, not only those read so far
+    bool m_more = false;       // matches may follow the rows read
+    bool m_fewMatches = false; // a search counted because few rows answer it
     mutable QHash<int, std::vector<QVariantList>> m_pages;
     mutable bool m_failureReported = false;
 };

@@ -397,13 +397,13 @@ TEST_F(TicketLists, ListModelPagesSearchesLiterallyAndSortsNumbersAsNumbers)
 }
 
 // A search many rows answer shows its first page at once and reads the rest
-// as the list is scrolled, in order, each match once.
+// as the list is scrolled, in order, each match once; few matches are counted.
 TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
 {
     db().execute(QStringLiteral(
         "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\") "
         "SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE WHEN n % 10 = 0 "
-        "THEN 'Other' ELSE 'Acme Waste' END FROM generate_series(1, 500) AS n"));
+        "THEN 'Other' ELSE 'Acme Waste' END FROM generate_series(1, 2500) AS n"));
     TicketListModel list(db());
     list.select(QStringLiteral("Tickets"), Settings);
     list.setSearchText(QStringLiteral("acme"));
@@ -420,13 +420,13 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
         view.scrollToBottom();
         return !list.canFetchMore({});
     }));
-    ASSERT_EQ(list.rowCount(), 450);
+    ASSERT_EQ(list.rowCount(), 2250);
     QStringList numbers;
     for (int row = 0; row < list.rowCount(); ++row) {
         numbers.append(list.index(row, number).data().toString());
     }
     QStringList expected;
-    for (int n = 1; n <= 500; ++n) {
+    for (int n = 1; n <= 2500; ++n) {
         if (n % 10 != 0) {
             expected.append(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
         }
@@ -439,7 +439,13 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
     EXPECT_EQ(list.rowCount(), TicketListModel::PageRows);
     EXPECT_EQ(list.index(0, net).data().toString(), QStringLiteral("96"));
     // Without the search every row is counted again.
+    // A search few rows answer is counted at once, in the order asked for.
+    list.setSearchText(QStringLiteral("other"));
+    EXPECT_EQ(list.rowCount(), 250);
+    EXPECT_FALSE(list.canFetchMore({}));
+    EXPECT_EQ(list.index(0, net).data().toString(), QStringLiteral("96"));
+    EXPECT_EQ(list.index(249, net).data().toString(), QStringLiteral("0"));
     list.setSearchText(QString());
-    EXPECT_EQ(list.rowCount(), 500);
+    EXPECT_EQ(list.rowCount(), 2500);
     EXPECT_FALSE(list.canFetchMore({}));
 }
