@@ -224,6 +224,12 @@ bool TfmMain::SignInAtStart()
     if (!Settings.OperatorSignIn) {
         return true;
     }
+    if (UnattendedStart()) {
+        // Nobody is there to sign in, and no window may wait for them.
+        ShowMessageBox(QStringLiteral("Operators sign in at this site: an unattended start "
+                                      "cannot sign anyone in."));
+        return false;
+    }
     const bool signedIn = m_access->signIn(this);
     showOperator();
     return signedIn;
