@@ -7,6 +7,7 @@
 #include "db/sql_query.h"
 #include "registers/register_fixture.h"
 #include "support/settings_file.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QHash>
@@ -327,9 +328,28 @@ protected:
         EXPECT_TRUE(chain.intact) << chain.problem.toStdString();
     }
 
+    // A killed helper's session may still be committing (or rolling back) on
+    // the server; the checks read the tables in several statements, so they
+    // wait until it is done rather than see it commit between two of them.
+    void waitForKilledSessions()
+    {
+        const bool settled = kvtest::waitUntil(
+            [this] {
+                return select(QStringLiteral(
+                                  "SELECT count(*) AS n FROM pg_catalog.pg_stat_activity WHERE "
+                                  "datname = current_database() AND pid <> pg_backend_pid() AND "
+                                  "backend_type = 'client backend' AND state <> 'idle'"))
+                           .value(QStringLiteral("n"))
+                           .toInt() == 0;
+            },
+            15000);
+        EXPECT_TRUE(settled) << "a helper's session is still busy on the server";
+    }
+
     void runAndCheck(const HelperRun& run)
     {
         const bool killed = runHelper(run, m_figures.runs + 1);
+        waitForKilledSessions();
         checkTickets();
         checkReceiptSetting(checkPayments(), killed || !run.fault.isEmpty());
         checkAuditTrail();

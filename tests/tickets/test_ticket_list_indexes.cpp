@@ -214,6 +214,10 @@ TEST_F(ListIndexes, AnInterruptedBuildIsRedoneAndABuildUnderWayIsLeftToItsWorkst
     const ListIndexResult waiting = build();
     EXPECT_TRUE(waiting.leftToAnother);
     EXPECT_TRUE(waiting.created.isEmpty());
+    // Let go at once: a closed session's locks go only when the server has ended it.
+    lock.setSql(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock(?)"), {ListIndexBuildLockKey});
+    lock.open();
+    lock.close();
     other->close();
 
     const ListIndexResult redone = build();
