@@ -2,10 +2,10 @@
 // ticket row as large as a real one, so the bytes hashed are a real site's.
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
 //   KELVAMORAN_BENCH_SIZES  comma-separated event counts, default 1000000
+#include "audit_site.h"
 #include "bench_server.h"
 #include "db/audit_chain.h"
 #include "db/database.h"
-#include "db/schema.h"
 #include "db/sql_query.h"
 #include "site_generator.h"
 
@@ -14,15 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-qint64 eventCount(kv::Database& db)
-{
-    kv::SqlQuery query(db.connectionName(), QStringLiteral("count"));
-    query.setSql(QStringLiteral("SELECT count(*) FROM \"AuditEvents\""));
-    query.open();
-    query.first();
-    return query.valueAt(query.recNo(), 0).toLongLong();
-}
 
 // Events appended through the chain's own function, a batch per transaction.
 void appendEvents(kv::Database& db, qint64 count)
@@ -60,24 +51,7 @@ int main(int argc, char** argv)
     for (const int size : kvbench::SiteSizes("1000000")) {
         const QString name = QStringLiteral("kvbench_audit_%1").arg(size);
         kv::Database db(QStringLiteral("bench_audit_%1").arg(size));
-        try {
-            db.open(kvbench::BenchServer(name));
-        } catch (const std::exception&) {
-            kvbench::RecreateDatabase(name);
-            db.open(kvbench::BenchServer(name));
-        }
-        kv::CreateMissingSchema(db);
-        if (eventCount(db) != size) {
-            db.close();
-            kvbench::RecreateDatabase(name);
-            db.open(kvbench::BenchServer(name));
-            kv::CreateSchema(db);
-            QElapsedTimer made;
-            made.start();
-            appendEvents(db, size);
-            std::fprintf(stderr, "appended %d events in %.1f s\n", size,
-                         static_cast<double>(made.elapsed()) / 1000.0);
-        }
+        kvbench::OpenAuditSite(db, name, size, appendEvents);
         QElapsedTimer timer;
         timer.start();
         const kv::AuditVerification verified = kv::VerifyAuditChain(db);

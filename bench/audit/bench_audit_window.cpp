@@ -5,10 +5,10 @@
 //   KELVAMORAN_BENCH_PGHOST/PORT/USER/PASSWORD (else the KELVAMORAN_TEST_PG* ones)
 //   KELVAMORAN_BENCH_SIZES  comma-separated event counts, default 1000000
 #include "audit/audit_export.h"
+#include "audit_site.h"
 #include "bench_server.h"
 #include "db/audit_event_query.h"
 #include "db/database.h"
-#include "db/schema.h"
 #include "db/sql_query.h"
 #include "site_generator.h"
 
@@ -21,15 +21,6 @@
 #include <functional>
 
 namespace {
-
-qint64 eventCount(kv::Database& db)
-{
-    kv::SqlQuery query(db.connectionName(), QStringLiteral("count"));
-    query.setSql(QStringLiteral("SELECT count(*) FROM \"AuditEvents\""));
-    query.open();
-    query.first();
-    return query.valueAt(query.recNo(), 0).toLongLong();
-}
 
 // Written straight into the table as its owner: the reads do not look at the
 // chain's hashes, and a year of times cannot be had through now().
@@ -87,24 +78,7 @@ int main(int argc, char** argv)
     for (const int size : kvbench::SiteSizes("1000000")) {
         const QString name = QStringLiteral("kvbench_audit_window_%1").arg(size);
         kv::Database db(QStringLiteral("bench_audit_window_%1").arg(size));
-        try {
-            db.open(kvbench::BenchServer(name));
-        } catch (const std::exception&) {
-            kvbench::RecreateDatabase(name);
-            db.open(kvbench::BenchServer(name));
-        }
-        kv::CreateMissingSchema(db);
-        if (eventCount(db) != size) {
-            db.close();
-            kvbench::RecreateDatabase(name);
-            db.open(kvbench::BenchServer(name));
-            kv::CreateSchema(db);
-            QElapsedTimer made;
-            made.start();
-            addEvents(db, size);
-            std::fprintf(stderr, "added %d events in %.1f s\n", size,
-                         static_cast<double>(made.elapsed()) / 1000.0);
-        }
+        kvbench::OpenAuditSite(db, name, size, addEvents);
         const kv::AuditEventQuery query(db);
         const QDate today = QDate::currentDate();
         const auto filter = [&](int fromDaysAgo, int toDaysAgo, const QString& kind = {},

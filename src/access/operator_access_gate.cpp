@@ -81,32 +81,36 @@ std::unique_ptr<AccessGrant> OperatorAccessGate::request(GuardedAction action, Q
         return std::make_unique<AccessGrant>();
     }
     const QString forAction = ActionText(action);
-    OperatorSignIn check(m_database);
-    TfmSignIn window(
-        [&](const QString& name, const QString& password) {
-            return check.signIn(name, password, needed, forAction);
-        },
-        QStringLiteral("A %1 signs in to %2.").arg(AccessLevelName(needed), forAction), parent);
-    window.exec();
-    if (!window.signedIn()) {
+    const std::optional<SignedInOperator> who =
+        askSignIn(QStringLiteral("A %1 signs in to %2.").arg(AccessLevelName(needed), forAction),
+                  needed, forAction, parent);
+    if (!who) {
         return nullptr;
     }
-    return std::make_unique<ElevatedGrant>(*this, *window.signedIn());
+    return std::make_unique<ElevatedGrant>(*this, *who);
 }
 
-bool OperatorAccessGate::signIn(QWidget* parent)
+std::optional<SignedInOperator> OperatorAccessGate::askSignIn(const QString& prompt,
+                                                              AccessLevel atLeast,
+                                                              const QString& forAction,
+                                                              QWidget* parent)
 {
     OperatorSignIn check(m_database);
     TfmSignIn window(
         [&](const QString& name, const QString& password) {
-            return check.signIn(name, password, AccessLevel::Operator);
+            return check.signIn(name, password, atLeast, forAction);
         },
-        QStringLiteral("Who is signing in?"), parent);
+        prompt, parent);
     window.exec();
-    if (!window.signedIn()) {
+    return window.signedIn();
+}
+
+bool OperatorAccessGate::signIn(QWidget* parent)
+{
+    m_signedIn = askSignIn(QStringLiteral("Who is signing in?"), AccessLevel::Operator, {}, parent);
+    if (!m_signedIn) {
         return false;
     }
-    m_signedIn = window.signedIn();
     nameInEvents(actingName());
     return true;
 }

@@ -41,6 +41,9 @@ private:
     // The operator actions are recorded for: the last one who signed in for
     // an action still running, else the one signed in.
     QString actingName() const;
+    // Who signed in through the sign-in window; none when it was cancelled.
+    std::optional<SignedInOperator> askSignIn(const QString& prompt, AccessLevel atLeast,
+                                              const QString& forAction, QWidget* parent);
     std::optional<AccessLevel> actingLevel() const;
     void nameInEvents(const QString& name);
 

@@ -49,8 +49,7 @@ OperatorSignIn::Outcome OperatorSignIn::signIn(const QString& name, const QStrin
     }
     AuditRecorder recorder(m_database);
     m_database.inTransaction([&] {
-        recorder.actFor(record->name,
-                        forAction.isEmpty() ? QString() : QStringLiteral("for: ") + forAction);
+        recorder.actFor(record->name);
         recorder.record({AuditKind::SignIn,
                          {},
                          OperatorsTable,

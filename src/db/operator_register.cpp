@@ -22,11 +22,6 @@ QString table()
     return QuoteIdentifier(OperatorsTable);
 }
 
-QString levelName(AccessLevel level)
-{
-    return AccessLevelName(level);
-}
-
 // Every change of an operator is an event, made through the program or not;
 // the password hash never goes into it, only that it changed.
 QStringList operatorTriggerStatements(const QString& schema)
@@ -181,7 +176,7 @@ void OperatorRegister::add(const OperatorRecord& record)
         m_database.execute(
             QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
                 .arg(table(), q("NAME"), q("PASSWORDHASH"), q("LEVEL"), q("ACTIVE")),
-            {record.name, record.passwordHash, levelName(record.level), record.active});
+            {record.name, record.passwordHash, AccessLevelName(record.level), record.active});
     });
 }
 
@@ -197,8 +192,8 @@ void OperatorRegister::change(const QString& name, AccessLevel level, bool activ
             QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = COALESCE(?, %4) WHERE lower(%5) = "
                            "lower(?)")
                 .arg(table(), q("LEVEL"), q("ACTIVE"), q("PASSWORDHASH"), q("NAME")),
-            {levelName(level), active, newPasswordHash ? QVariant(*newPasswordHash) : QVariant(),
-             name});
+            {AccessLevelName(level), active,
+             newPasswordHash ? QVariant(*newPasswordHash) : QVariant(), name});
     });
 }
 
