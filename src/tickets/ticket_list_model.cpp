@@ -117,7 +117,6 @@ void TicketListModel::readFields()
 void TicketListModel::recount()
 {
     m_pages.clear();
-    m_fewMatches = false;
     if (!m_search.isEmpty()) {
         // A search few rows answer is found through the search index and
         // counted; one many rows answer is read in order as it is scrolled,
@@ -136,7 +135,6 @@ void TicketListModel::recount()
             readFirstMatches();
             return;
         }
-        m_fewMatches = true;
         m_counted = true;
         m_more = false;
         m_rows = found;
@@ -273,7 +271,8 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
     // Few matches are gathered first and then sorted; the planner would
     // otherwise walk the whole order looking for them.
     const QString statement =
-        m_fewMatches
+        // A counted search is one few rows answer.
+        m_counted && !m_search.isEmpty()
             ? QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
                              "SELECT %1 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
             : QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?");

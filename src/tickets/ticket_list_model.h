@@ -87,9 +87,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_search;
     int m_rows = 0;
-    bool m_counted = true;     // m_rows is every row, not only those read so far
-    bool m_more = false;       // matches may follow the rows read
-    bool m_fewMatches = false; // a search counted because few rows answer it
+    bool m_counted = true; // m_rows is every row, not only those read so far
+    bool m_more = false;   // matches may follow the rows read
     mutable QHash<int, std::vector<QVariantList>> m_pages;
     mutable bool m_failureReported = false;
 };
