@@ -194,8 +194,17 @@ admin)
     admin_psql "$dir" "$port"
     ;;
 freeport)
+    # Below the range the kernel hands out to outgoing connections, so a client's
+    # socket cannot be holding the port when the server binds it.
+    low=32768
+    read -r low _ < /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+    [ "$low" -gt 11024 ] || low=61000
     for _ in $(seq 1 200); do
-        port=$(( 20000 + RANDOM % 40000 ))
+        if [ "$low" -eq 61000 ]; then
+            port=$(( 61000 + RANDOM % 4000 ))
+        else
+            port=$(( 10000 + RANDOM % (low - 10000) ))
+        fi
         if ! port_in_use "$port"; then
             echo "$port"
             exit 0

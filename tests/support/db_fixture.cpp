@@ -172,8 +172,18 @@ PrivateCluster::PrivateCluster(const QString& postgresPassword)
                                              QFileDevice::ExeOther);
     m_dataDir = m_work.filePath(QStringLiteral("data"));
     script({QStringLiteral("init"), m_dataDir, postgresPassword});
-    m_port = script({QStringLiteral("freeport")}).trimmed().toInt();
-    start();
+    // Another test may take the free port between the choice and the start.
+    for (int attempt = 1;; ++attempt) {
+        m_port = script({QStringLiteral("freeport")}).trimmed().toInt();
+        try {
+            start();
+            return;
+        } catch (const kv::Error& error) {
+            if (attempt == 5 || !error.message().contains(QStringLiteral("already in use"))) {
+                throw;
+            }
+        }
+    }
 }
 
 void PrivateCluster::stop()
