@@ -343,6 +343,7 @@ void TfmMain::Ticketing1Click()
     PrepareTicketing();
     TfmTicket ticketing(*m_database, this);
     ticketing.setScannerPort(m_cmScanner);
+    connect(&ticketing, &TfmTicket::ticketSaved, this, &TfmMain::ticketSaved);
     ticketing.exec();
 }
 

@@ -62,6 +62,11 @@ public:
     // up and, unless ScannerPort is "NONE", the scanner port is opened.
     void PrepareTicketing();
 
+
+signals:
+    // A ticket was stored in a ticket window opened from here.
+    void ticketSaved(const QString& ticketNo, int scaleNumber);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -861,6 +861,7 @@ bool TfmTicket::SaveTicket()
     // A price typed over is for that ticket only.
     m_ckOverridePrice->setChecked(false);
     m_nextTicketNoFromSave = outcome.nextTicketNo.value_or(QString());
+    emit ticketSaved(outcome.ticketNo, ticket.scaleNumber);
     if (!outcome.numberTaken.isEmpty()) {
         ShowMessageBox(QStringLiteral("Ticket number %1 was already in use.\n"
                                       "This ticket was stored and printed as number %2.")

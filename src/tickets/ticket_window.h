@@ -59,6 +59,11 @@ public:
     // Saves (and prints) the ticket in the boxes; false when nothing was stored.
     bool SaveTicket();
 
+
+signals:
+    // A ticket was stored (and printed) from scale scaleNumber.
+    void ticketSaved(const QString& ticketNo, int scaleNumber);
+
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
