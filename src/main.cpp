@@ -12,8 +12,10 @@
 #include "app/operator_command.h"
 #include "app/splash_window.h"
 #include "app/start_mode.h"
+#include "config/settings.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
+#include "crossings/crossing_watch.h"
 #include "hq/head_office_command.h"
 #include "reports/desktop_platform.h"
 #include "reports/program_state.h"
@@ -22,6 +24,7 @@
 #include "scale/scale_diagnostics_window.h"
 
 #include <QDir>
+#include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -114,6 +117,19 @@ int main(int argc, char** argv)
     }
     // The scale port and its poll, for the whole run.
     kv::ProgramScale scale;
+    // Every vehicle crossing the scale is recorded, whatever window is open.
+    kv::CrossingWatch crossings(scale.input().crossings(), mainWindow.database(),
+                                QSysInfo::machineHostName());
+    QObject::connect(&mainWindow, &kv::TfmMain::ticketSaved, &crossings,
+                     &kv::CrossingWatch::ticketSaved);
+    QObject::connect(&crossings, &kv::CrossingWatch::crossingsChanged, &mainWindow,
+                     &kv::TfmMain::showUnweighedCrossings);
+    QObject::connect(&crossings, &kv::CrossingWatch::diagnosticLine, &scale.input(),
+                     &kv::ScaleInput::diagnosticLine);
+    if (!kv::UnattendedStart() && !kv::Settings.ScaleMakeModel1.isEmpty()) {
+        // Quietly: the ticket window tells the operator when the port does not open.
+        scale.input().SetUpScale(1, true);
+    }
     // Hidden until asked for: it shows what the poll reads.
     kv::TfmUDF fmUDF(scale.input(), &mainWindow);
 

@@ -9,6 +9,9 @@
 #include "config/settings_store.h"
 #include "console_platform.h"
 #include "core/shared_state.h"
+#include "core/timing.h"
+#include "crossings/crossing_list_window.h"
+#include "db/crossing_store.h"
 #include "db/database.h"
 #include "db/database_setup.h"
 #include "db/list_index_builder.h"
@@ -41,6 +44,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace kv {
 
@@ -76,6 +80,15 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), m_database(std::make_un
     m_laOperator = new QLabel(this);
     m_laOperator->setObjectName(QStringLiteral("laOperator"));
     statusBar()->addPermanentWidget(m_laOperator);
+    m_btUnweighedCrossings = new QPushButton(this);
+    m_btUnweighedCrossings->setObjectName(QStringLiteral("btUnweighedCrossings"));
+    m_btUnweighedCrossings->setFlat(true);
+    m_btUnweighedCrossings->hide();
+    statusBar()->addWidget(m_btUnweighedCrossings);
+    connect(m_btUnweighedCrossings, &QPushButton::clicked, this, &TfmMain::openUnweighedCrossings);
+    m_crossingCount = new QTimer(this);
+    m_crossingCount->setInterval(CrossingCountInterval);
+    connect(m_crossingCount, &QTimer::timeout, this, &TfmMain::showUnweighedCrossings);
     m_cmScanner = new TSerialPort(this);
     m_cmScanner->setObjectName(QStringLiteral("cmScanner"));
     m_cmScanner->setOnRxChar([](TSerialPort&, int) {}); // the scanner's data is not used
@@ -201,6 +214,8 @@ bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
             tickets.setDisplayLabel(QStringLiteral("CUSTOM%1").arg(i), Settings.CustomLabel[i]);
         }
         m_tablesReady = true;
+        showUnweighedCrossings();
+        m_crossingCount->start();
         m_listIndexes = std::make_unique<ListIndexBuilder>(m_database->parameters());
         m_listIndexes->start(QThread::LowPriority);
     } catch (const std::exception& error) {
@@ -244,6 +259,31 @@ void TfmMain::showOperator()
         who ? QStringLiteral("Operator: %1 (%2)").arg(who->name, AccessLevelName(who->level))
             : QString());
     m_laOperator->setVisible(signingIn && who);
+}
+
+void TfmMain::showUnweighedCrossings()
+{
+    const QDate today = Clock::now().date();
+    int count = 0;
+    try {
+        count =
+            CrossingStore(*m_database)
+                .countUnweighed(today.startOfDay(), today.addDays(1).startOfDay(), Clock::now());
+    } catch (const std::exception&) {
+        // The count shows again once the server answers; the windows tell of the loss.
+        return;
+    }
+    m_btUnweighedCrossings->setText(QStringLiteral("Unweighed crossings today: %1").arg(count));
+    m_btUnweighedCrossings->setStyleSheet(
+        count > 0 ? QStringLiteral("color: red; font-weight: bold") : QString());
+    m_btUnweighedCrossings->show();
+}
+
+void TfmMain::openUnweighedCrossings()
+{
+    TfmCrossings crossings(*m_database, true, this);
+    crossings.exec();
+    showUnweighedCrossings();
 }
 
 void TfmMain::SignOut1Click()

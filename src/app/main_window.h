@@ -7,6 +7,7 @@
 class QAction;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace kv {
 
@@ -49,6 +50,14 @@ public:
     // Asks "Backup Files" once on the way out; runs the backup on Yes.
     void AskForBackup();
 
+    // "Unweighed crossings today: N" on the status bar, red while N > 0; read
+    // again now (the count also refreshes itself every CrossingCountInterval).
+    void showUnweighedCrossings();
+    QPushButton* unweighedCrossingsButton() const { return m_btUnweighedCrossings; }
+    // The list of today's unweighed crossings, modal.
+    void openUnweighedCrossings();
+    static constexpr int CrossingCountInterval = 15000;
+
     QAction* action(const QString& objectName) const;
     QPushButton* ticketingButton() const { return m_xpButton1; }
     QPushButton* hotkeysButton() const { return m_xpButton2; }
@@ -61,7 +70,6 @@ public:
     // What "Ticketing" does before the ticket window opens: scale 1 is set
     // up and, unless ScannerPort is "NONE", the scanner port is opened.
     void PrepareTicketing();
-
 
 signals:
     // A ticket was stored in a ticket window opened from here.
@@ -99,6 +107,8 @@ private:
     std::unique_ptr<ListIndexBuilder> m_listIndexes;
     std::unique_ptr<OperatorAccessGate> m_access;
     QLabel* m_laOperator = nullptr;
+    QPushButton* m_btUnweighedCrossings = nullptr;
+    QTimer* m_crossingCount = nullptr;
 };
 
 } // namespace kv

@@ -211,6 +211,8 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     load.choice(QStringLiteral("ScaleBaudRate2"), s.ScaleBaudRate2, BaudTexts);
     load.text(QStringLiteral("ScannerPort"), s.ScannerPort);
     load.text(QStringLiteral("ScannerBaudRate"), s.ScannerBaudRate);
+    load.numberText(QStringLiteral("CrossingThreshold"), s.CrossingThreshold,
+                    SettingRanges::CrossingThreshold);
     for (int i = 1; i <= 6; ++i) {
         load.text(numbered("CustomLabel", i), s.CustomLabel[i]);
     }

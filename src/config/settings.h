@@ -42,6 +42,8 @@ struct SettingsRecord
     QString ScaleBaudRate2;
     QString ScannerPort;
     QString ScannerBaudRate;
+    // A weight above this (in the site's units) on a scale is a vehicle crossing it.
+    double CrossingThreshold = 400;
     std::array<QString, 7> CustomLabel;    // [1..6]
     std::array<QString, 21> HotkeyCaption; // [1..20]
     int DriverCodeLength = 0;

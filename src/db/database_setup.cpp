@@ -3,6 +3,7 @@
 #include "audit_schema.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
+#include "crossing_store.h"
 #include "database.h"
 #include "db_error.h"
 #include "operator_register.h"
@@ -69,6 +70,7 @@ bool SetupDatabases(Database& database, const ConnectOptions& options)
         database.inTransaction([&] {
             CreateMissingAuditTrail(database);
             CreateMissingOperatorsTable(database);
+            CreateMissingCrossingTables(database);
         });
         logIndexFailures(CreateMissingIndexes(database));
         return true;

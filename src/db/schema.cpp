@@ -2,6 +2,7 @@
 
 #include "audit_schema.h"
 #include "core/text_helpers.h"
+#include "crossing_store.h"
 #include "database.h"
 #include "db_error.h"
 #include "operator_register.h"
@@ -279,6 +280,9 @@ SchemaChanges CreateMissingSchema(Database& database)
         }
         if (CreateMissingOperatorsTable(database)) {
             changes.tablesCreated.append(OperatorsTable);
+        }
+        if (CreateMissingCrossingTables(database)) {
+            changes.tablesCreated << CrossingsTable << CrossingTicketsTable;
         }
     });
     // Tables that were already there get theirs the careful way.

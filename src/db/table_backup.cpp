@@ -7,6 +7,7 @@
 #include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/fault_point.h"
+#include "crossing_store.h"
 #include "database.h"
 #include "live_connection.h"
 #include "operator_register.h"
@@ -208,6 +209,10 @@ BackupReport writeBackup(Database& database, const QString& folder, char separat
     // operators stay in the database so that no file can grant a level.
     tables.removeAll(AuditTable);
     tables.removeAll(OperatorsTable);
+    // Crossings are the site's record of what drove over the scales: no file
+    // replaces them.
+    tables.removeAll(CrossingsTable);
+    tables.removeAll(CrossingTicketsTable);
     const QDir directory(folder);
     removeLeftOvers(directory, tables);
     TransferProgress state;

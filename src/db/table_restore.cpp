@@ -6,6 +6,7 @@
 #include "backup_line_reader.h"
 #include "backup_row_decoder.h"
 #include "core/message_text.h"
+#include "crossing_store.h"
 #include "database.h"
 #include "operator_register.h"
 #include "pg_copy.h"
@@ -48,7 +49,8 @@ QString tableNameOf(const QString& path)
                                    "tables; a backup file cannot restore it.")
                         .arg(table));
     }
-    if (table == OperatorsTable || table == AuditTable) {
+    if (table == OperatorsTable || table == AuditTable || table == CrossingsTable ||
+        table == CrossingTicketsTable) {
         throw Error(QStringLiteral("The table \"%1\" is never restored from a file.").arg(table));
     }
     return table;

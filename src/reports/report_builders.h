@@ -9,6 +9,7 @@
 namespace kv {
 
 class Database;
+struct CrossingRecord;
 
 // The four reports, read from the database into the lines they write. They
 // tell the operator what the report itself has to say (a missing client, a
@@ -28,6 +29,16 @@ ReportDocument TruckReport(Database& db, const ReportRequest& request,
 // Item report: takings per payment type and sales per item and price.
 ReportDocument ItemReport(Database& db, const ReportRequest& request,
                           const ReportProgress& progress = {});
+
+// Crossings report: every vehicle that crossed a scale in the range (or only
+// those no ticket was saved for), with totals of the weighed, unweighed and
+// interrupted ones.
+ReportDocument CrossingsReport(Database& db, const ReportRequest& request,
+                               const ReportProgress& progress = {});
+// How the crossings report and list describe a crossing: "weighed",
+// "unweighed", "waiting" (for its ticket), "on the scale", with
+// "interrupted, " before it when the scale was lost.
+QString CrossingState(const CrossingRecord& crossing);
 
 // A product's total row of the goods report, shown and as a CSV record.
 void AddGoodsTotalRow(ReportDocument& document, const QString& product, Decimal weight,

@@ -29,10 +29,12 @@ void complain(const QString& text)
 }
 
 const char* const Usage =
-    "usage: kelvamoran --report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD\n"
-    "                  [--client NAME [--product NAME]] [--summary] [--csv FILE] [--pdf FILE]\n"
+    "usage: kelvamoran --report goods|client|truck|item|crossings --from YYYY-MM-DD\n"
+    "                  --to YYYY-MM-DD [--client NAME [--product NAME]] [--summary]\n"
+    "                  [--unweighed] [--csv FILE] [--pdf FILE]\n"
     "                  [--site NAME|all] [IP<address>]\n"
-    "--client and --product go with the client report only; --csv and --pdf name two\n"
+    "--client and --product go with the client report only, --unweighed with the\n"
+    "crossings report only; --csv and --pdf name two\n"
     "different files in folders that exist, at least one of them.";
 
 // Arguments the command cannot honour: the reason, the usage, and the status for it.
@@ -74,10 +76,11 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
     const QCommandLineOption client(QStringLiteral("client"), QString(), QStringLiteral("name"));
     const QCommandLineOption product(QStringLiteral("product"), QString(), QStringLiteral("name"));
     const QCommandLineOption summary(QStringLiteral("summary"));
+    const QCommandLineOption unweighed(QStringLiteral("unweighed"));
     const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("file"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("file"));
     const QCommandLineOption site(QStringLiteral("site"), QString(), QStringLiteral("name"));
-    parser.addOptions({report, from, to, client, product, summary, csv, pdf, site});
+    parser.addOptions({report, from, to, client, product, summary, unweighed, csv, pdf, site});
     parser.addPositionalArgument(QStringLiteral("connection"), QString());
     if (!parser.parse(arguments)) {
         return refuse(parser.errorText());
@@ -106,7 +109,7 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
     request.from = QDate::fromString(parser.value(from), Qt::ISODate);
     request.to = QDate::fromString(parser.value(to), Qt::ISODate);
     if (!kind) {
-        return refuse(QStringLiteral("--report must be goods, client, truck or item."));
+        return refuse(QStringLiteral("--report must be goods, client, truck, item or crossings."));
     }
     if (!request.from.isValid() || !request.to.isValid()) {
         return refuse(QStringLiteral("--from and --to must be dates written YYYY-MM-DD."));
@@ -131,6 +134,10 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
         }
     }
 
+    if (parser.isSet(unweighed) && *kind != ReportKind::Crossings) {
+        return refuse(QStringLiteral("--unweighed is only for the crossings report."));
+    }
+
     std::vector<std::pair<QString, ReportFile>> outputs; // "csv"/"pdf" and its file
     for (const QCommandLineOption& option : {csv, pdf}) {
         if (parser.isSet(option)) {
@@ -153,6 +160,7 @@ int RunReportCommand(const QStringList& arguments, const CommandLineSessionOpene
     request.client = parser.value(client);
     request.product = parser.isSet(product) ? parser.value(product) : QStringLiteral("All");
     request.detailed = !parser.isSet(summary);
+    request.unweighedOnly = parser.isSet(unweighed);
 
     // Only what is not part of the report command (a server given as "IP...")
     // reaches the connection: a client or file name never picks the server.

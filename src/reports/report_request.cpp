@@ -15,10 +15,11 @@ struct KindNames
     const char* name;
 };
 
-constexpr std::array<KindNames, 4> Kinds{{{ReportKind::Goods, "goods", "Product Report"},
+constexpr std::array<KindNames, 5> Kinds{{{ReportKind::Goods, "goods", "Product Report"},
                                           {ReportKind::Client, "client", "Client Report"},
                                           {ReportKind::Truck, "truck", "Truck Report"},
-                                          {ReportKind::Item, "item", "Item Report"}}};
+                                          {ReportKind::Item, "item", "Item Report"},
+                                          {ReportKind::Crossings, "crossings", "Crossings"}}};
 
 const KindNames& namesOf(ReportKind kind)
 {
@@ -69,6 +70,8 @@ std::optional<ReportDocument> BuildReport(Database& db, const ReportRequest& req
         return TruckReport(db, request, progress);
     case ReportKind::Item:
         return ItemReport(db, request, progress);
+    case ReportKind::Crossings:
+        return CrossingsReport(db, request, progress);
     }
     return std::nullopt;
 }

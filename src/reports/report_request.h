@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -12,7 +13,8 @@ enum class ReportKind
     Goods,
     Client,
     Truck,
-    Item
+    Item,
+    Crossings
 };
 
 // What the operator asked for in the report window (or on the command line).
@@ -24,9 +26,12 @@ struct ReportRequest
     QString client;                          // client report only
     QString product = QStringLiteral("All"); // client report goods filter
     bool detailed = true;
+    bool unweighedOnly = false; // crossings report only
+    // The moment a crossing's wait for its ticket is judged against; now when invalid.
+    QDateTime now;
 };
 
-// "goods", "client", "truck", "item": the command-line word and the file-name part.
+// "goods", "client", "truck", "item", "crossings": the command-line word and the file-name part.
 QString ReportKindWord(ReportKind kind);
 std::optional<ReportKind> ReportKindFromWord(const QString& word);
 // The names the report window lists: "Product Report", "Client Report", ...

@@ -38,8 +38,8 @@ TfmReport::~TfmReport() = default;
 void TfmReport::buildControls()
 {
     m_cbreportType = Named(new QComboBox(this), "cbreportType");
-    for (const ReportKind kind :
-         {ReportKind::Goods, ReportKind::Client, ReportKind::Truck, ReportKind::Item}) {
+    for (const ReportKind kind : {ReportKind::Goods, ReportKind::Client, ReportKind::Truck,
+                                  ReportKind::Item, ReportKind::Crossings}) {
         m_cbreportType->addItem(ReportKindName(kind));
     }
     m_cbreportType->setCurrentIndex(0);
@@ -48,6 +48,9 @@ void TfmReport::buildControls()
     m_ckDetailedReport =
         Named(new QCheckBox(QStringLiteral("Detailed Report"), this), "ckDetailedReport");
     m_ckDetailedReport->setChecked(true);
+    m_ckUnweighedOnly =
+        Named(new QCheckBox(QStringLiteral("Unweighed Only"), this), "ckUnweighedOnly");
+    m_ckUnweighedOnly->hide();
     m_laReportType = Named(new QLabel(QStringLiteral("Select Client"), this), "laReportType");
     m_cbReportSelection = Named(new QComboBox(this), "cbReportSelection");
     m_laProduct = Named(new QLabel(QStringLiteral("Product"), this), "laProduct");
@@ -73,7 +76,8 @@ void TfmReport::buildControls()
     grid->addWidget(m_ebFromDate, 1, 1);
     grid->addWidget(to, 1, 2);
     grid->addWidget(m_ebToDate, 1, 3);
-    grid->addWidget(m_ckDetailedReport, 2, 0, 1, 4);
+    grid->addWidget(m_ckDetailedReport, 2, 0, 1, 2);
+    grid->addWidget(m_ckUnweighedOnly, 2, 2, 1, 2);
     grid->addWidget(m_laReportType, 3, 0);
     grid->addWidget(m_cbReportSelection, 3, 1, 1, 3);
     grid->addWidget(m_laProduct, 4, 0);
@@ -104,6 +108,14 @@ void TfmReport::buildControls()
     connect(m_xpButton1, &QPushButton::clicked, this, &TfmReport::xpButton1Click);
 }
 
+void TfmReport::chooseCrossings(bool unweighedOnly, const QDate& day)
+{
+    m_cbreportType->setCurrentText(ReportKindName(ReportKind::Crossings));
+    m_ckUnweighedOnly->setChecked(unweighedOnly);
+    m_ebFromDate->setDate(day);
+    m_ebToDate->setDate(day);
+}
+
 QString TfmReport::site() const
 {
     return m_cbSite != nullptr ? m_cbSite->currentData().toString() : QString();
@@ -118,12 +130,14 @@ ReportRequest TfmReport::request() const
     request.client = m_cbReportSelection->currentText();
     request.product = m_cbProduct->currentText();
     request.detailed = m_ckDetailedReport->isChecked();
+    request.unweighedOnly = request.kind == ReportKind::Crossings && m_ckUnweighedOnly->isChecked();
     return request;
 }
 
 void TfmReport::cbreportTypeChange()
 {
     const std::optional<ReportKind> kind = ReportKindFromName(m_cbreportType->currentText());
+    m_ckUnweighedOnly->setVisible(kind == ReportKind::Crossings);
     if (kind == ReportKind::Client) {
         m_laReportType->setText(QStringLiteral("Select Client"));
         m_laReportType->show();
@@ -138,7 +152,7 @@ void TfmReport::cbreportTypeChange()
         m_cbProduct->setCurrentIndex(0);
         m_cbProduct->addItems(site().isEmpty() ? ReportProductNames(m_database)
                                                : SiteProductNames(m_database, site()));
-    } else if (kind == ReportKind::Goods) {
+    } else if (kind == ReportKind::Goods || kind == ReportKind::Crossings) {
         for (QWidget* selection : std::initializer_list<QWidget*>{
                  m_laReportType, m_cbReportSelection, m_laProduct, m_cbProduct}) {
             selection->hide();

@@ -28,6 +28,9 @@ public:
     explicit TfmReport(Database& database, QWidget* parent = nullptr);
     ~TfmReport() override;
 
+    // Shows the crossings report chosen, unweighed only or not (from the main
+    // window's count of unweighed crossings).
+    void chooseCrossings(bool unweighedOnly, const QDate& day);
     // What the controls ask for now.
     ReportRequest request() const;
     // At a head office: the site chosen, or "all"; empty elsewhere.
@@ -46,6 +49,7 @@ private:
     QDateEdit* m_ebFromDate = nullptr;
     QDateEdit* m_ebToDate = nullptr;
     QCheckBox* m_ckDetailedReport = nullptr;
+    QCheckBox* m_ckUnweighedOnly = nullptr; // crossings report only
     QLabel* m_laReportType = nullptr;
     QComboBox* m_cbReportSelection = nullptr;
     QLabel* m_laProduct = nullptr;

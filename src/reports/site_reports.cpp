@@ -101,6 +101,10 @@ QStringList ReportSiteNames(Database& database)
 std::optional<ReportDocument> BuildSiteReport(Database& headOffice, const ReportRequest& request,
                                               const QString& site, const ReportProgress& progress)
 {
+    if (request.kind == ReportKind::Crossings) {
+        throw Error(QStringLiteral("The crossings report is read at each site: the head office "
+                                   "does not gather crossings."));
+    }
     const QStringList sites = chosenSites(headOffice, site);
 
     std::optional<ReportDocument> combined;

@@ -32,18 +32,33 @@ ScaleInput::ScaleInput(QObject* parent) : QObject(parent)
     connect(&m_tmScale, &QTimer::timeout, this, &ScaleInput::Tick);
 }
 
-void ScaleInput::SetUpScale(int n)
+void ScaleInput::SetUpScale(int n, bool quietly)
 {
     const bool first = n != 2;
+    m_quiet = quietly;
+    // A crossing under way goes on through a set-up of the same scale; the
+    // tracker ends it at the first weight of another.
+    m_scaleNumber = first ? 1 : 2;
     SetUpScale(first ? Settings.ScalePort1 : Settings.ScalePort2,
                first ? Settings.ScaleBaudRate1 : Settings.ScaleBaudRate2,
                first ? Settings.ScaleMakeModel1 : Settings.ScaleMakeModel2,
                0); // neither scale has a setting for decimal places
+    m_quiet = false;
+}
+
+void ScaleInput::tell(const QString& message)
+{
+    if (m_quiet) {
+        event(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    } else {
+        ShowMessageBox(message);
+    }
 }
 
 void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText,
                             const QString& modelName, int decimalPlaces)
 {
+    m_crossings.setThreshold(Settings.CrossingThreshold);
     m_profile.DecimalPlaces = decimalPlaces;
     m_profile.ModelName = modelName;
     if (m_cmScale.Connected()) {
@@ -75,7 +90,7 @@ void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText
     m_profile.StableMarkerPosition = 0;
 
     if (m_profile.EndChar.isEmpty() && !modelName.isEmpty()) {
-        ShowMessageBox(QStringLiteral("No Scale Selected"));
+        tell(QStringLiteral("No Scale Selected"));
         return;
     }
     m_reading.InputBuffer.clear();
@@ -91,15 +106,16 @@ void ScaleInput::SetUpScale(const QString& portText, const QString& baudRateText
         m_tmScale.start();
     } catch (const EComPort& error) {
         m_tmScale.stop();
+        m_crossings.weightLost(now());
         m_openFailure = ExceptionText(error);
         const QString advice = SerialAccessAdvice(error);
-        ShowMessageBox(advice.isEmpty()
-                           ? QStringLiteral("Unable to Access Serial Port")
-                           : QStringLiteral("Unable to Access Serial Port\n") + advice);
+        tell(advice.isEmpty() ? QStringLiteral("Unable to Access Serial Port")
+                              : QStringLiteral("Unable to Access Serial Port\n") + advice);
     } catch (const std::exception& error) {
         m_tmScale.stop();
+        m_crossings.weightLost(now());
         m_openFailure = ExceptionText(error);
-        ShowMessageBox(QStringLiteral("Unable to Access Serial Port"));
+        tell(QStringLiteral("Unable to Access Serial Port"));
     }
     // Writing to a port that did not open would fail and stop the caller.
     if (modelName == QLatin1String("CAS PD-1") && m_cmScale.Connected()) {
@@ -173,6 +189,11 @@ void ScaleInput::Tick()
         emit diagnosticLine(line);
     }
     if (confirmed) {
+        bool isNumber = false;
+        const double weight = m_reading.LatestWeight.toDouble(&isNumber);
+        if (isNumber) {
+            m_crossings.weightRead(m_scaleNumber, now(), weight, m_reading.IndicatorStable);
+        }
         m_lastConfirmed = now();
         m_silentSince = *m_lastConfirmed;
         if (m_silenceReported) {
@@ -196,6 +217,7 @@ void ScaleInput::lineLost(const QString& reason)
         // A device that has gone cannot be closed cleanly; the handle is let go anyway.
     }
     m_reading.InputBuffer.clear();
+    m_crossings.weightLost(now());
     event(QStringLiteral("Scale line lost: %1 (reopening %2 every %3 s)")
               .arg(reason, m_cmScale.DeviceName())
               .arg(ReopenInterval / 1000));
@@ -228,6 +250,7 @@ void ScaleInput::checkSilence()
 {
     if (!m_silenceReported && now() - m_silentSince > ConfirmedFor) {
         m_silenceReported = true;
+        m_crossings.weightLost(now());
         event(QStringLiteral("Scale not answering: no valid weight for %1 s")
                   .arg(ConfirmedFor / 1000));
     }

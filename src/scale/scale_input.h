@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crossing_tracker.h"
 #include "scale_parser.h"
 #include "scale_profile.h"
 #include "serial_port.h"
@@ -39,14 +40,20 @@ public:
     const QString& LatestWeight() const { return m_reading.LatestWeight; }
     const QString& ScaleInputBuffer() const { return m_reading.InputBuffer; }
 
-    // Set-up of scale n (1 or 2) from the settings record.
-    void SetUpScale(int n);
+    // Set-up of scale n (1 or 2) from the settings record. Quietly: a port
+    // that does not open goes to the diagnostics instead of a message.
+    void SetUpScale(int n, bool quietly = false);
     // The same with the settings' texts given.
     void SetUpScale(const QString& portText, const QString& baudRateText, const QString& modelName,
                     int decimalPlaces);
 
     // One poll: the tmScale handler.
     void Tick();
+
+    // The scale the last SetUpScale(n) set up.
+    int ScaleNumber() const { return m_scaleNumber; }
+    // Follows the vehicles crossing the scale on every weight read.
+    CrossingTracker& crossings() { return m_crossings; }
 
     // Why the port did not open at the last set-up (the system's reason), or empty.
     const QString& OpenFailure() const { return m_openFailure; }
@@ -77,8 +84,13 @@ private:
     // Reports the weight falling silent, once until a valid message comes.
     void checkSilence();
     void event(const QString& line) { emit diagnosticLine(line); }
+    // A set-up problem: a message for the operator, or a diagnostics line when quiet.
+    void tell(const QString& message);
 
     MonotonicClock m_clock;
+    CrossingTracker m_crossings;
+    int m_scaleNumber = 1;
+    bool m_quiet = false;
     TSerialPort m_cmScale;
     QTimer m_tmScale;
     ScaleProfile m_profile;

@@ -108,6 +108,8 @@ void ApplyModelToProfile(const ScaleModel& model, ScaleProfile& profile)
     if (model.PollChars) {
         profile.PollChars = *model.PollChars;
     }
+    profile.IndicatorStableMarker = model.StableMarker;
+    profile.IndicatorStableMarkerPosition = model.StableMarkerPosition;
 }
 
 } // namespace kv

@@ -63,6 +63,18 @@ void testStability(const ScaleProfile& profile, ScaleReading& reading, Lines& ou
     }
 }
 
+void readIndicatorMarker(const ScaleProfile& profile, ScaleReading& reading)
+{
+    const qsizetype at = profile.IndicatorStableMarkerPosition - 1;
+    if (profile.IndicatorStableMarker.isEmpty() || at < 0) {
+        reading.IndicatorStable.reset();
+        return;
+    }
+    const QString& message = reading.InputBuffer;
+    reading.IndicatorStable =
+        at < message.size() && message.at(at) == profile.IndicatorStableMarker.at(0);
+}
+
 // Steps 7 and 8: false when the tick ends here.
 bool cutWeight(const ScaleProfile& profile, ScaleReading& reading, Lines& out)
 {
@@ -87,8 +99,12 @@ bool cutWeight(const ScaleProfile& profile, ScaleReading& reading, Lines& out)
             return false;
         }
         if (profile.ModelName == QLatin1String("OHAUS")) {
+            reading.IndicatorStable.reset();
             buffer = copyText(buffer, profile.WeightStart, profile.WeightLength);
         } else {
+            // The field before the weight is 1 once the weight has settled.
+            reading.IndicatorStable =
+                ExtractField(buffer, 2, QLatin1Char('\t')) == QLatin1String("1");
             buffer = ExtractField(buffer, 3, QLatin1Char('\t'));
         }
         out.add("Weight String: ", buffer);
@@ -122,6 +138,7 @@ bool cutWeight(const ScaleProfile& profile, ScaleReading& reading, Lines& out)
         }
     }
     testStability(profile, reading, out);
+    readIndicatorMarker(profile, reading);
     out.add("Valid String: ", buffer);
     if (profile.MessageLength != 0) {
         buffer = copyText(buffer, profile.WeightStart, profile.WeightLength);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kv {
 
@@ -14,6 +15,9 @@ struct ScaleReading
     QString InputBuffer;  // received and not yet used
     QString LatestWeight; // digits, ".", "-" and "+" only
     bool Stable = true;   // the last stability test, when the profile has a marker
+    // What the model's own marker said of the last whole message; nothing
+    // when the model's messages carry no marker.
+    std::optional<bool> IndicatorStable;
 };
 
 // The weight parser of the scale poll: gathers received characters until a

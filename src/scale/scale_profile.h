@@ -21,6 +21,10 @@ struct ScaleProfile
     // empty: no stability test.
     QString StableMarker;
     int StableMarkerPosition = 0;
+    // The model's own stable marker, kept for telling a settled weight even
+    // where the stability test above is off; empty when the model has none.
+    QString IndicatorStableMarker;
+    int IndicatorStableMarkerPosition = 0;
 };
 
 } // namespace kv

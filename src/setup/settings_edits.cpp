@@ -59,6 +59,7 @@ SettingsEdits EditsFromSettings(const SettingsRecord& s)
     e.RecieptFontSize = QString::number(s.RecieptFontSize);
     e.ReceiptHorizontalScale = ShortestDecimal(s.ReceiptHorizontalScale);
     e.ReceiptVerticalScale = ShortestDecimal(s.ReceiptVerticalScale);
+    e.CrossingThreshold = ShortestDecimal(s.CrossingThreshold);
     e.ReceiptPrinterFont = s.ReceiptPrinterFont;
     e.CurrentReceiptNo = s.CurrentReceiptNo;
     e.DrawerPort = s.DrawerPort;

@@ -55,6 +55,7 @@ struct SettingsEdits
     QString RecieptFontSize;
     QString ReceiptHorizontalScale;
     QString ReceiptVerticalScale;
+    QString CrossingThreshold;
     QString ReceiptPrinterFont;
     QString CurrentReceiptNo;
     QString DrawerPort;

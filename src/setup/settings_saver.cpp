@@ -38,6 +38,8 @@ const NumberBox NumberBoxes[] = {
      &SettingsEdits::ReceiptHorizontalScale, false, SettingRanges::ReceiptHorizontalScale},
     {"ebReceiptVerticalScale", "Vertical Scale", "Receipt", &SettingsEdits::ReceiptVerticalScale,
      false, SettingRanges::ReceiptVerticalScale},
+    {"ebCrossingThreshold", "Crossing Threshold", "Scales", &SettingsEdits::CrossingThreshold,
+     false, SettingRanges::CrossingThreshold},
 };
 
 // Why the box's text cannot be saved; nothing when it can.
@@ -233,6 +235,8 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
     store.writeText(SettingsKey, QStringLiteral("ReceiptVerticalScale"),
                     edits.ReceiptVerticalScale);
     next.ReceiptVerticalScale = *NumberFromText(edits.ReceiptVerticalScale);
+    store.writeText(SettingsKey, QStringLiteral("CrossingThreshold"), edits.CrossingThreshold);
+    next.CrossingThreshold = *NumberFromText(edits.CrossingThreshold);
 
     write.text(QStringLiteral("CurrentReceiptNo"),
                PadLeft(edits.CurrentReceiptNo, QLatin1Char('0'), 10), next.CurrentReceiptNo);

@@ -348,7 +348,13 @@ QWidget* TfmSettings::buildScalesTab()
     connect(test, &QPushButton::clicked, this,
             [this] { openSubWindow(m_actions.scaleTest, QStringLiteral("Scale Test")); });
     layout->addWidget(test, 1, 0, Qt::AlignLeft);
-    layout->setRowStretch(2, 1);
+    auto* crossings = new QFormLayout;
+    m_ebCrossingThreshold = makeBox(QStringLiteral("ebCrossingThreshold"), tab);
+    m_ebCrossingThreshold->setToolTip(
+        QStringLiteral("A weight above this is a vehicle crossing the scale"));
+    crossings->addRow(QStringLiteral("Crossing Threshold"), m_ebCrossingThreshold);
+    layout->addLayout(crossings, 2, 0);
+    layout->setRowStretch(3, 1);
     return tab;
 }
 
@@ -532,6 +538,7 @@ void TfmSettings::FormCreate()
     m_ebFontSize->setText(e.RecieptFontSize);
     m_ebReceiptHorizontalScale->setText(e.ReceiptHorizontalScale);
     m_ebReceiptVerticalScale->setText(e.ReceiptVerticalScale);
+    m_ebCrossingThreshold->setText(e.CrossingThreshold);
     showInList(m_cbReceiptPrinterFont, e.ReceiptPrinterFont);
     m_ebReceiptNo->setText(e.CurrentReceiptNo);
     showInList(m_cbDrawerPort, e.DrawerPort);
@@ -660,6 +667,7 @@ SettingsEdits TfmSettings::currentEdits() const
     e.RecieptFontSize = m_ebFontSize->text();
     e.ReceiptHorizontalScale = m_ebReceiptHorizontalScale->text();
     e.ReceiptVerticalScale = m_ebReceiptVerticalScale->text();
+    e.CrossingThreshold = m_ebCrossingThreshold->text();
     e.ReceiptPrinterFont = m_cbReceiptPrinterFont->currentText();
     e.CurrentReceiptNo = m_ebReceiptNo->text();
     e.DrawerPort = m_cbDrawerPort->currentText();

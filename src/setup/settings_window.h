@@ -112,6 +112,7 @@ private:
     QLineEdit* m_ebFontSize = nullptr;
     QLineEdit* m_ebReceiptHorizontalScale = nullptr;
     QLineEdit* m_ebReceiptVerticalScale = nullptr;
+    QLineEdit* m_ebCrossingThreshold = nullptr;
     QComboBox* m_cbReceiptPrinterFont = nullptr;
     QLineEdit* m_ebReceiptNo = nullptr;
     QComboBox* m_cbDrawerPort = nullptr;

@@ -72,7 +72,7 @@ TEST_F(CommandLine, ProgramHelpListsEveryModeWithItsArguments)
 {
     const ProgramRun help = run(QStringLiteral("kelvamoran"), {QStringLiteral("--help")});
     for (const char* mode :
-         {"--report goods|client|truck|item --from YYYY-MM-DD --to YYYY-MM-DD", "--backup FOLDER",
+         {"--report goods|client|truck|item|crossings --from YYYY-MM-DD", "--backup FOLDER",
           "--restore FILE", "--set-supervisor-password", "[TEST] [IP<address>]"}) {
         EXPECT_TRUE(help.out.contains(QLatin1String(mode))) << mode;
     }
