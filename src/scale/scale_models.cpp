@@ -93,6 +93,18 @@ const ScaleModel* FindScaleModel(const QString& name)
     return nullptr;
 }
 
+bool CarriesStableMarker(const ScaleModel& model)
+{
+    if (model.Name == QLatin1String("MAREL")) {
+        return true; // its second tab-separated field
+    }
+    if (model.StableMarker.isEmpty() || model.StableMarkerPosition < 1) {
+        return false;
+    }
+    return model.StableMarkerPosition != 1 || model.StartChar == model.StableMarker ||
+           model.AltStartChar == model.StableMarker;
+}
+
 void ApplyModelToProfile(const ScaleModel& model, ScaleProfile& profile)
 {
     profile.StartChar = model.StartChar;
@@ -108,8 +120,9 @@ void ApplyModelToProfile(const ScaleModel& model, ScaleProfile& profile)
     if (model.PollChars) {
         profile.PollChars = *model.PollChars;
     }
-    profile.IndicatorStableMarker = model.StableMarker;
-    profile.IndicatorStableMarkerPosition = model.StableMarkerPosition;
+    const bool marker = CarriesStableMarker(model) && model.Name != QLatin1String("MAREL");
+    profile.IndicatorStableMarker = marker ? model.StableMarker : QString();
+    profile.IndicatorStableMarkerPosition = marker ? model.StableMarkerPosition : 0;
 }
 
 } // namespace kv

@@ -38,6 +38,11 @@ QStringList ScaleModelList();
 // The row whose name equals name exactly (case counts), or null.
 const ScaleModel* FindScaleModel(const QString& name);
 
+// Whether the model's messages say when the weight has settled: a marker at a
+// place of its own, or one of its start characters. A marker where the
+// message always has another start character is none.
+bool CarriesStableMarker(const ScaleModel& model);
+
 // Puts the fields the row gives into the profile; the others stay.
 void ApplyModelToProfile(const ScaleModel& model, ScaleProfile& profile);
 

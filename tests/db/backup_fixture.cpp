@@ -90,7 +90,7 @@ void BackupFixture::emptyTextNulls()
 QStringList BackupFixture::rows(const QString& table)
 {
     kv::SqlQuery query(db().connectionName(), QStringLiteral("rows"));
-    query.setSql(QStringLiteral("SELECT (to_jsonb(t) - 'serial')::text FROM %1 t ORDER BY serial")
+    query.setSql(QStringLiteral("SELECT (to_jsonb(t) - 'serial')::text FROM %1 t ORDER BY to_jsonb(t) -> 'serial', 1")
                      .arg(kv::QuoteIdentifier(table)));
     query.open();
     QStringList result;

@@ -142,8 +142,8 @@ TEST_F(ReportWindow, ControlsAndTheReportTypeRules)
     for (int i = 0; i < type->count(); ++i) {
         types << type->itemText(i);
     }
-    EXPECT_EQ(types,
-              (QStringList{"Product Report", "Client Report", "Truck Report", "Item Report"}));
+    EXPECT_EQ(types, (QStringList{"Product Report", "Client Report", "Truck Report", "Item Report",
+                                  "Crossings"}));
     EXPECT_EQ(type->currentText(), "Product Report");
     EXPECT_EQ(child<QDateEdit>(window, "ebFromDate")->date(), QDate(2026, 12, 31));
     EXPECT_EQ(child<QDateEdit>(window, "ebToDate")->date(), QDate(2026, 12, 31));
@@ -184,6 +184,17 @@ TEST_F(ReportWindow, ControlsAndTheReportTypeRules)
     EXPECT_EQ(shown(), std::vector<bool>(4, false));
     pick(*type, QStringLiteral("Item Report"));
     EXPECT_EQ(shown(), std::vector<bool>(4, false));
+    // Only the crossings report asks whether to list the unweighed ones alone.
+    auto* unweighed = child<QCheckBox>(window, "ckUnweighedOnly");
+    EXPECT_FALSE(unweighed->isVisible());
+    pick(*type, QStringLiteral("Crossings"));
+    EXPECT_TRUE(unweighed->isVisible());
+    EXPECT_EQ(shown(), std::vector<bool>(4, false));
+    unweighed->setChecked(true);
+    EXPECT_TRUE(window.request().unweighedOnly);
+    pick(*type, QStringLiteral("Truck Report"));
+    EXPECT_FALSE(unweighed->isVisible());
+    EXPECT_FALSE(window.request().unweighedOnly);
 }
 
 TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)

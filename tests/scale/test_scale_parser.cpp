@@ -253,7 +253,7 @@ TEST(ScaleParser, HiddenWindowGetsTheSameResultWithoutLines)
 
 TEST(ScaleParser, FailedReadReportsAndEmptiesTheBuffer)
 {
-    ScaleReading reading{QStringLiteral("\x02 12"), QStringLiteral("450"), true};
+    ScaleReading reading{QStringLiteral("\x02 12"), QStringLiteral("450"), true, {}};
     QStringList lines;
     ScaleParser::ReadFailed(reading, &lines);
     EXPECT_EQ(lines, QStringList({QStringLiteral("ERROR in Scale Routine"),
