@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "core/timing.h"
 #include "db/crossing_store.h"
 #include "report_builders.h"
 #include "report_values.h"
@@ -45,7 +46,7 @@ ReportDocument CrossingsReport(Database& db, const ReportRequest& request,
     filter.from = request.from.startOfDay();
     filter.to = request.to.addDays(1).startOfDay();
     filter.unweighedOnly = request.unweighedOnly;
-    filter.now = request.now.isValid() ? request.now : QDateTime::currentDateTime();
+    filter.now = request.now.isValid() ? request.now : Clock::now();
     const std::vector<CrossingRecord> crossings = CrossingStore(db).read(filter);
     if (progress && !progress(static_cast<int>(crossings.size()))) {
         throw ReportCancelled{};

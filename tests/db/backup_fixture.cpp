@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "db/audit_schema.h"
+#include "db/crossing_store.h"
 #include "db/operator_register.h"
 #include "db/quote_identifier.h"
 #include "db/schema.h"
@@ -58,10 +59,12 @@ void BackupFixture::SetUp()
 QStringList BackupFixture::siteTables()
 {
     // The audit trail is not part of the backup and only grows; the operators
-    // stay in the database.
+    // and the crossings stay in the database.
     QStringList tables = kv::ExistingTables(db());
     tables.removeAll(kv::AuditTable);
     tables.removeAll(kv::OperatorsTable);
+    tables.removeAll(kv::CrossingsTable);
+    tables.removeAll(kv::CrossingTicketsTable);
     return tables;
 }
 
@@ -90,8 +93,10 @@ void BackupFixture::emptyTextNulls()
 QStringList BackupFixture::rows(const QString& table)
 {
     kv::SqlQuery query(db().connectionName(), QStringLiteral("rows"));
-    query.setSql(QStringLiteral("SELECT (to_jsonb(t) - 'serial')::text FROM %1 t ORDER BY to_jsonb(t) -> 'serial', 1")
-                     .arg(kv::QuoteIdentifier(table)));
+    query.setSql(
+        QStringLiteral(
+            "SELECT (to_jsonb(t) - 'serial')::text FROM %1 t ORDER BY to_jsonb(t) -> 'serial', 1")
+            .arg(kv::QuoteIdentifier(table)));
     query.open();
     QStringList result;
     for (query.first(); !query.eof(); query.next()) {

@@ -1,6 +1,7 @@
 #include "report_site.h"
 
 #include "config/settings.h"
+#include "db/crossing_store.h"
 #include "db/database.h"
 
 #include <QLocale>
@@ -119,6 +120,34 @@ void UseSiteSettings()
     kv::Settings.CustomLabel[2] = QStringLiteral("Site");
     kv::Settings.CustomLabel[3] = QStringLiteral("Note");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+}
+
+QDateTime CrossingsNow(const QDate& day)
+{
+    return QDateTime(day, QTime(12, 0));
+}
+
+void FillCrossings(kv::Database& db, const QDate& day)
+{
+    kv::CrossingStore store(db);
+    const QString bridge = QStringLiteral("bridge-pc");
+    const auto at = [&](int hour, int minute, int second = 0) {
+        return QDateTime(day, QTime(hour, minute, second));
+    };
+    const qint64 weighed = store.insertEnded(1, bridge, at(8, 0), at(8, 2), 32000, 31980, false);
+    store.linkTicket(weighed, QStringLiteral("000201"), at(8, 1));
+    store.insertEnded(1, bridge, at(9, 0), at(9, 1), 18500.5, std::nullopt, false);
+    store.insertEnded(1, bridge, at(10, 0), at(10, 0, 30), 9000, 8990, true);
+    const qint64 interrupted =
+        store.insertEnded(1, bridge, at(11, 0), at(11, 3), 27000, 26990, true);
+    store.linkTicket(interrupted, QStringLiteral("000202"), at(11, 2));
+    store.linkTicket(interrupted, QStringLiteral("000203"), at(11, 3, 30));
+    store.insertEnded(1, bridge, at(11, 58), at(11, 59, 30), 12000, 12000, false);
+    store.begin(1, bridge, at(11, 59, 50), 4000);
+    const qint64 nextDay =
+        store.insertEnded(1, bridge, QDateTime(day.addDays(1), QTime(7, 0)),
+                          QDateTime(day.addDays(1), QTime(7, 1)), 30000, 30000, false);
+    store.linkTicket(nextDay, QStringLiteral("000204"), QDateTime(day.addDays(1), QTime(7, 0, 30)));
 }
 
 } // namespace kvtest

@@ -2,6 +2,8 @@
 
 #include "reports/report_document.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -52,5 +54,13 @@ QStringList DocumentLines(const kv::ReportDocument& document);
 // Settings for the reports of the small site: Kg, three custom captions, print size 10,
 // and the Australian short date (d/MM/yy) in titles.
 void UseSiteSettings();
+
+// Crossings of one day on scale 1 of "bridge-pc", one of each state as of
+// CrossingsNow(day): weighed (ticket 000201), unweighed, interrupted and
+// unweighed, interrupted and weighed (000202 and 000203), waiting for its
+// ticket, still on the scale; and a weighed one on the next day.
+void FillCrossings(kv::Database& db, const QDate& day);
+// Noon of the day, the moment the fixture's states hold for.
+QDateTime CrossingsNow(const QDate& day);
 
 } // namespace kvtest

@@ -369,3 +369,25 @@ TEST_F(ReportCommand, CsvReadsBackAsTextAndNumbersInASpreadsheetReader)
     EXPECT_EQ(first.at(11).toString(), "'@SUM(A1:A9)");
     EXPECT_TRUE(numbers.at(0).toArray().at(10).isNull());
 }
+
+TEST_F(ReportCommand, CrossingsAllOrOnlyTheUnweighed)
+{
+    FillCrossings(db(), QDate(2026, 12, 10));
+    const QStringList day{"--from", "2026-12-10", "--to", "2026-12-10"};
+    const ProgramRun all = run(
+        QStringList{"--report", "crossings", "--csv", file("all.csv"), "--pdf", file("all.pdf")} +
+        day);
+    ASSERT_EQ(all.exitCode, 0) << all.errors.toStdString();
+    const ProgramRun unweighed = run(
+        QStringList{"--report", "crossings", "--unweighed", "--csv", file("unweighed.csv")} + day);
+    ASSERT_EQ(unweighed.exitCode, 0) << unweighed.errors.toStdString();
+    EXPECT_TRUE(contents(file("all.pdf")).startsWith("%PDF"));
+    const auto records = [](const QByteArray& csv) {
+        return csv.count('\n') - 1; // after the header
+    };
+    // Long past, the crossing that waited for its ticket is unweighed too.
+    EXPECT_EQ(records(contents(file("all.csv"))), 6);
+    const QByteArray unweighedCsv = contents(file("unweighed.csv"));
+    EXPECT_EQ(records(unweighedCsv), 3) << unweighedCsv.toStdString();
+    EXPECT_FALSE(unweighedCsv.contains(",weighed,"));
+}

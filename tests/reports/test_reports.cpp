@@ -527,3 +527,54 @@ TEST_F(Reports, SummariesTotalOddFiguresByTheSameRulesInEveryLocale)
     EXPECT_EQ(truckRows(TruckReport(db(), december(ReportKind::Truck))), trucks);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
 }
+
+TEST_F(Reports, CrossingsReportTellsEachCrossingsStateAndTotalsThem)
+{
+    const QDate day(2026, 12, 10);
+    FillCrossings(db(), day);
+    ReportRequest request;
+    request.kind = ReportKind::Crossings;
+    request.from = request.to = day;
+    request.now = CrossingsNow(day);
+    struct Case
+    {
+        bool unweighedOnly;
+        QStringList states;
+        QString totals;
+    };
+    const Case cases[] = {
+        {false,
+         {"weighed", "unweighed", "interrupted, unweighed", "interrupted, weighed", "waiting",
+          "on the scale"},
+         "Crossings: 6   Weighed: 2   Unweighed: 2   Interrupted: 2"},
+        {true,
+         {"unweighed", "interrupted, unweighed"},
+         "Crossings: 2   Weighed: 0   Unweighed: 2   Interrupted: 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unweighedOnly ? "unweighed only" : "all");
+        request.unweighedOnly = c.unweighedOnly;
+        const std::optional<ReportDocument> report = BuildReport(db(), request);
+        ASSERT_TRUE(report);
+        QStringList states;
+        for (const ReportRow& row : report->rows) {
+            if (!row.csv.isEmpty()) {
+                states << row.csv.at(8);
+            }
+        }
+        EXPECT_EQ(states, c.states);
+        EXPECT_EQ(report->rows.back().text, c.totals);
+    }
+    request.unweighedOnly = false;
+    const QList<QByteArray> csv = ReportCsv(*BuildReport(db(), request)).split('\n');
+    EXPECT_EQ(csv.value(0), "Crossing,Scale,Workstation,Started,Ended,Highest Weight,Highest "
+                            "Stable,Units,State,Tickets\r");
+    // Weights as the scale sent them; no settled weight stays empty.
+    EXPECT_TRUE(csv.value(1).endsWith(
+        ",bridge-pc,2026-12-10 08:00:00,2026-12-10 08:02:00,32000,31980,Kg,weighed,000201\r"))
+        << csv.value(1).toStdString();
+    EXPECT_TRUE(csv.value(2).endsWith(",18500.5,,Kg,unweighed,\r")) << csv.value(2).toStdString();
+    EXPECT_TRUE(csv.value(4).endsWith(",interrupted, weighed,000202 000203\r") ||
+                csv.value(4).endsWith(",\"interrupted, weighed\",000202 000203\r"))
+        << csv.value(4).toStdString();
+}
