@@ -12,9 +12,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -24,7 +24,7 @@ namespace {
 
 QString shownTime(const QDateTime& at)
 {
-    return at.isValid() ? QLocale().toString(at.time(), QLocale::LongFormat) : QString();
+    return at.isValid() ? at.time().toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
 } // namespace
@@ -59,9 +59,12 @@ TfmCrossings::TfmCrossings(Database& database, bool unweighedOnly, QWidget* pare
     grid->addWidget(m_ebDate, 0, 1);
     grid->addWidget(m_ckUnweighedOnly, 0, 2);
     grid->addWidget(m_grCrossings, 1, 0, 1, 4);
-    grid->addWidget(m_laTotals, 2, 0, 1, 2);
-    grid->addWidget(m_btReport, 2, 2);
-    grid->addWidget(m_btClose, 2, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_laTotals);
+    buttons->addStretch();
+    buttons->addWidget(m_btReport);
+    buttons->addWidget(m_btClose);
+    grid->addLayout(buttons, 2, 0, 1, 4);
     grid->setColumnStretch(3, 1);
     resize(820, 480);
 

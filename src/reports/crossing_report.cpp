@@ -11,11 +11,20 @@ namespace kv {
 
 namespace {
 
-const std::vector<int> CrossingPositions{0, 6, 10, 27, -47, -56, 58, 68};
+const std::vector<int> CrossingPositions{0, -7, 9, 25, -37, -45, 47, 61};
 
 QString shownTime(const QDateTime& at)
 {
     return at.isValid() ? QLocale().toString(at, QLocale::ShortFormat) : QString();
+}
+
+// The end on the start's day is its time alone.
+QString shownEnd(const QDateTime& started, const QDateTime& ended)
+{
+    if (ended.isValid() && started.isValid() && ended.date() == started.date()) {
+        return QLocale().toString(ended.time(), QLocale::ShortFormat);
+    }
+    return shownTime(ended);
 }
 
 QString csvTime(const QDateTime& at)
@@ -81,9 +90,9 @@ ReportDocument CrossingsReport(Database& db, const ReportRequest& request,
         const QString number = QString::number(crossing.number);
         const QString scale = QString::number(crossing.scaleNumber);
         const QString tickets = crossing.tickets.join(QLatin1Char(' '));
-        document.addColumns({number, scale, shownTime(crossing.started), shownTime(crossing.ended),
-                             crossing.highestWeight, crossing.highestStableWeight,
-                             CrossingState(crossing), tickets},
+        document.addColumns({number, scale, shownTime(crossing.started),
+                             shownEnd(crossing.started, crossing.ended), crossing.highestWeight,
+                             crossing.highestStableWeight, CrossingState(crossing), tickets},
                             CrossingPositions,
                             {number, scale, crossing.workstation, csvTime(crossing.started),
                              csvTime(crossing.ended), crossing.highestWeight,
