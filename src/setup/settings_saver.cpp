@@ -62,7 +62,8 @@ std::optional<QString> refusal(const NumberBox& box, const QString& text)
     if (!box.range.contains(*value)) {
         return QStringLiteral("\"%1\" on the \"%2\" tab must be %3 from %4 to %5; \"%6\" is not.")
             .arg(QLatin1String(box.caption), QLatin1String(box.tab), kind,
-                 QString::number(box.range.lowest), QString::number(box.range.highest), text);
+                 QString::number(box.range.lowest, 'g', 12),
+                 QString::number(box.range.highest, 'g', 12), text);
     }
     return std::nullopt;
 }

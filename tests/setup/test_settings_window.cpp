@@ -168,6 +168,7 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
     type(w, QStringLiteral("ebReceiptHorizontalScale"), QStringLiteral("1.5"));
     type(w, QStringLiteral("ebReceiptVerticalScale"), QString());
     type(w, QStringLiteral("ebReceiptNo"), QStringLiteral("42"));
+    type(w, QStringLiteral("ebCrossingThreshold"), QStringLiteral("750"));
     pick(w, QStringLiteral("cbDrawerPort"), QStringLiteral("NO DRAWER"));
     choose(w, QStringLiteral("ckDirectDrawerConnection"));
     type(w, QStringLiteral("ebDrawerOpenSequence"), QStringLiteral("27,112,0,50,250"));
@@ -230,6 +231,7 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
         {"DrawerPort", ValueType::Text, "NO DRAWER"},
         {"DirectDrawerConnection", ValueType::Boolean, true},
         {"DrawerOpenSequence", ValueType::Text, "27,112,0,50,250"},
+        {"CrossingThreshold", ValueType::Text, "750"},
     };
     for (const Case& c : cases) {
         const auto value = storedValue(QLatin1String(c.name));
@@ -249,6 +251,7 @@ TEST_F(SettingsWindow, DoneStoresEveryKeyWithItsTypeAndTheProgramUsesItAtOnce)
     EXPECT_EQ(Settings.RecieptFontSize, 9);
     EXPECT_DOUBLE_EQ(Settings.ReceiptHorizontalScale, 1.5);
     EXPECT_DOUBLE_EQ(Settings.PrinterHorizontalScale, 1.25);
+    EXPECT_DOUBLE_EQ(Settings.CrossingThreshold, 750);
     EXPECT_EQ(Settings.CurrentReceiptNo, QStringLiteral("0000000042"));
     EXPECT_EQ(Settings.ScalePort1, QStringLiteral("3"));
     EXPECT_EQ(Settings.ScaleMakeModel1, model);
@@ -312,6 +315,9 @@ TEST_F(SettingsWindow, ANumberBoxThatHoldsNoNumberOrOneOutOfRangeStopsDoneBefore
         {"ebPrinterHorizontalScale", "-2", "General",
          "\"Horizontal Scale\" on the \"General\" "
          "tab must be a number from 0.1 to 10"},
+        {"ebCrossingThreshold", "heavy", "Scales", "\"Crossing Threshold\""},
+        {"ebCrossingThreshold", "0", "Scales",
+         "\"Crossing Threshold\" on the \"Scales\" tab must be a number from 1 to 1000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);

@@ -182,6 +182,11 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
 {
     TfmTicket window(db());
     showAndActivate(window);
+    // Each stored ticket is told with its scale, for the crossing it belongs to.
+    QStringList saved;
+    QObject::connect(&window, &TfmTicket::ticketSaved, [&](const QString& number, int scale) {
+        saved << QStringLiteral("%1@%2").arg(number).arg(scale);
+    });
 
     // One pass against the stored tare, priced per unit.
     scaleShows(window, "32000");
@@ -241,6 +246,7 @@ TEST_F(TicketWeighing, OnePassTareOnlyGrossOnlyAndADriverCode)
     EXPECT_FALSE(docket.contains(QStringLiteral("DIRECT MEASUREMENT")));
     EXPECT_EQ(text(window, "cbTruckRego"), QString());
     EXPECT_EQ(text(window, "ebTicketNo"), QStringLiteral("000005"));
+    EXPECT_EQ(saved, (QStringList{"000001@1", "000002@1", "000003@1", "000004@1"}));
 }
 
 TEST_F(TicketWeighing, APrintFailureStoresNothingAndTheTicketCanBeRetried)
