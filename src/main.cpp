@@ -12,6 +12,8 @@
 #include "app/operator_command.h"
 #include "app/splash_window.h"
 #include "app/start_mode.h"
+#include "camera/camera_snapshots.h"
+#include "config/settings.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
 #include "hq/head_office_command.h"
@@ -114,6 +116,13 @@ int main(int argc, char** argv)
     }
     // The scale port and its poll, for the whole run.
     kv::ProgramScale scale;
+    // A picture of the truck for every stored ticket; its outages are
+    // reported in the scale diagnostics.
+    kv::CameraSnapshots cameras(mainWindow.database(), kv::Settings);
+    QObject::connect(&mainWindow, &kv::TfmMain::ticketSaved, &cameras,
+                     &kv::CameraSnapshots::takeForTicket);
+    QObject::connect(&cameras, &kv::CameraSnapshots::diagnosticLine, &scale.input(),
+                     &kv::ScaleInput::diagnosticLine);
     // Hidden until asked for: it shows what the poll reads.
     kv::TfmUDF fmUDF(scale.input(), &mainWindow);
 

@@ -26,6 +26,7 @@ inline constexpr SettingRange PrinterHorizontalScale{0.1, 10};
 inline constexpr SettingRange ReceiptHorizontalScale{0.1, 10};
 inline constexpr SettingRange ReceiptVerticalScale{0.1, 10};
 inline constexpr SettingRange LogoLeftOffset{0, 10000}; // pixels on the receipt
+inline constexpr SettingRange PictureKeepDays{1, 36500};
 
 } // namespace SettingRanges
 

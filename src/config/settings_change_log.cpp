@@ -1,14 +1,17 @@
 #include "settings_change_log.h"
 
+#include "camera_address.h"
+
 #include <algorithm>
 
 namespace kv {
 
 namespace {
 
+// An address's password (a camera's) is left out like any other password.
 QString textOf(const std::optional<StoredValue>& value)
 {
-    return value ? value->data.toString() : QString();
+    return value ? WithoutAddressPassword(value->data.toString()) : QString();
 }
 
 bool isSecret(const QString& name)
@@ -29,7 +32,8 @@ void SettingsChangeLog::write(const QString& key, const QString& name, const Sto
         return;
     }
     // Which password changed is kept, never its value.
-    const QString after = isSecret(name) ? QStringLiteral("(changed)") : value.data.toString();
+    const QString after = isSecret(name) ? QStringLiteral("(changed)")
+                                         : WithoutAddressPassword(value.data.toString());
     if (found != m_changes.end()) {
         found->after = after;
         return;

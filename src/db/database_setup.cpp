@@ -6,6 +6,7 @@
 #include "database.h"
 #include "db_error.h"
 #include "operator_register.h"
+#include "picture_store.h"
 #include "query_builders.h"
 #include "quote_identifier.h"
 #include "schema.h"
@@ -69,6 +70,7 @@ bool SetupDatabases(Database& database, const ConnectOptions& options)
         database.inTransaction([&] {
             CreateMissingAuditTrail(database);
             CreateMissingOperatorsTable(database);
+            CreateMissingPictureTable(database);
         });
         logIndexFailures(CreateMissingIndexes(database));
         return true;

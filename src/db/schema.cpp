@@ -5,6 +5,7 @@
 #include "database.h"
 #include "db_error.h"
 #include "operator_register.h"
+#include "picture_store.h"
 #include "quote_identifier.h"
 
 #include <algorithm>
@@ -279,6 +280,9 @@ SchemaChanges CreateMissingSchema(Database& database)
         }
         if (CreateMissingOperatorsTable(database)) {
             changes.tablesCreated.append(OperatorsTable);
+        }
+        if (CreateMissingPictureTable(database)) {
+            changes.tablesCreated.append(PicturesTable);
         }
     });
     // Tables that were already there get theirs the careful way.

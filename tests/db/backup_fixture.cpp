@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "db/audit_schema.h"
 #include "db/operator_register.h"
+#include "db/picture_store.h"
 #include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "db/table_restore.h"
@@ -58,10 +59,11 @@ void BackupFixture::SetUp()
 QStringList BackupFixture::siteTables()
 {
     // The audit trail is not part of the backup and only grows; the operators
-    // stay in the database.
+    // stay in the database, and so do the pictures.
     QStringList tables = kv::ExistingTables(db());
     tables.removeAll(kv::AuditTable);
     tables.removeAll(kv::OperatorsTable);
+    tables.removeAll(kv::PicturesTable);
     return tables;
 }
 
