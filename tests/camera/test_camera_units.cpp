@@ -158,3 +158,27 @@ TEST(CameraAddress, TheSettingsChangeLogNeverKeepsAnAddressPassword)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CameraAddress, CameraSettingsLoadWithTheirDefaultsAndRange)
+{
+    const std::pair<int, int> cases[] = {
+        {30, 30}, {36500, 36500}, {0, 365}, {-5, 365}, {40000, 365}};
+    for (const auto& [stored, loaded] : cases) {
+        QTemporaryDir dir;
+        JsonSettingsStore store(dir.filePath(QStringLiteral("settings.json")));
+        store.createKey(SettingsKey);
+        store.writeText(SettingsKey, QStringLiteral("CameraSnapshotURL2"),
+                        QStringLiteral("http://admin:pw@cam/s.jpg"));
+        store.writeInteger(SettingsKey, QStringLiteral("PictureKeepDays"), stored);
+        ASSERT_TRUE(store.commit());
+        const LoadSettingsResult result = LoadSettings(store);
+        EXPECT_EQ(result.settings.PictureKeepDays, loaded) << stored;
+        EXPECT_EQ(result.outOfRange.size(), stored == loaded ? 0 : 1) << stored;
+        EXPECT_TRUE(result.settings.CameraSnapshotURL1.isEmpty());
+        EXPECT_EQ(result.settings.CameraSnapshotURL2, QStringLiteral("http://admin:pw@cam/s.jpg"));
+    }
+}
+
+} // namespace
