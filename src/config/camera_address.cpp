@@ -1,6 +1,5 @@
 #include "camera_address.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace kv {
@@ -54,15 +53,12 @@ QString CameraAddressToStore(const QString& typedUrl, const QString& typedPasswo
 
 QString WithoutAddressPassword(const QString& text)
 {
-    // Only a whole text that is an address with a user part: other texts
-    // (a footer line naming a web site) stay as they are.
-    static const QRegularExpression withUser(
-        QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*://[^\\s/@]*@\\S*\\s*$"));
-    if (!withUser.match(text).hasMatch()) {
+    if (text.trimmed().isEmpty()) {
         return text;
     }
     const QUrl parsed(text.trimmed(), QUrl::TolerantMode);
-    if (!parsed.isValid()) {
+    if (!parsed.isValid() || parsed.host().isEmpty()) {
+        // Unreadable as an address: any part of it may be the password.
         return QStringLiteral("(changed)");
     }
     return parsed.adjusted(QUrl::RemovePassword).toString();

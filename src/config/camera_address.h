@@ -20,7 +20,8 @@ QString CameraAddressForEditing(const QString& storedUrl);
 QString CameraAddressToStore(const QString& typedUrl, const QString& typedPassword,
                              const QString& storedUrl);
 
-// The text with the password of any address in it left out, for change logs.
+// An address setting's value for a change log: without its password, and
+// "(changed)" for a text that cannot be read as an address.
 QString WithoutAddressPassword(const QString& text);
 
 } // namespace kv

@@ -70,8 +70,18 @@ bool SetupDatabases(Database& database, const ConnectOptions& options)
         database.inTransaction([&] {
             CreateMissingAuditTrail(database);
             CreateMissingOperatorsTable(database);
-            CreateMissingPictureTable(database);
         });
+        // Pictures are optional: a workstation role that may not create the
+        // table still starts, without pictures until the owner starts once.
+        try {
+            database.inTransaction([&] { CreateMissingPictureTable(database); });
+        } catch (const DbError& error) {
+            qWarning().noquote()
+                << QStringLiteral("The table \"%1\" could not be made (%2); camera pictures are "
+                                  "not kept until the program is started once as the tables' "
+                                  "owner.")
+                       .arg(PicturesTable, error.message());
+        }
         logIndexFailures(CreateMissingIndexes(database));
         return true;
     }

@@ -144,13 +144,17 @@ TEST(CameraAddress, TheSettingsChangeLogNeverKeepsAnAddressPassword)
     SettingsChangeLog log(file);
     log.writeText(SettingsKey, QStringLiteral("CameraSnapshotURL1"),
                   QStringLiteral("http://admin:n3w@cam2/s.jpg"));
+    log.writeText(SettingsKey, QStringLiteral("CameraSnapshotURL2"),
+                  QStringLiteral("http://admin:p/w@cam/s.jpg"));
     log.writeText(SettingsKey, QStringLiteral("FooterMessage1"),
                   QStringLiteral("Mail us: office@site.example, http://site.example"));
-    ASSERT_EQ(log.changes().size(), 2U);
+    ASSERT_EQ(log.changes().size(), 3U);
     EXPECT_EQ(log.changes()[0].before, QStringLiteral("http://admin@cam/s.jpg"));
     EXPECT_EQ(log.changes()[0].after, QStringLiteral("http://admin@cam2/s.jpg"));
+    // Typed with a raw "/" in the password, it is no address: nothing of it is kept.
+    EXPECT_EQ(log.changes()[1].after, QStringLiteral("(changed)"));
     // Other texts are kept as they are.
-    EXPECT_EQ(log.changes()[1].after,
+    EXPECT_EQ(log.changes()[2].after,
               QStringLiteral("Mail us: office@site.example, http://site.example"));
     // The store itself keeps the password, as it keeps the database's.
     EXPECT_EQ(file.readText(SettingsKey, QStringLiteral("CameraSnapshotURL1")),

@@ -91,8 +91,9 @@ protected:
 std::unique_ptr<kvtest::PrivateCluster> DatabaseSetup::s_cluster;
 QString DatabaseSetup::s_problem;
 
-const QStringList AllTables{"AuditEvents", "Clients",     "Hotkeys",  "Items",   "Itemtransactions",
-                            "Operators",   "PasswordLog", "Products", "Tickets", "Trucks"};
+const QStringList AllTables{"AuditEvents",      "Clients",   "Hotkeys",     "Items",
+                            "Itemtransactions", "Operators", "PasswordLog", "Pictures",
+                            "Products",         "Tickets",   "Trucks"};
 
 TEST_F(DatabaseSetup, FirstStartCreatesEverythingAndTheSecondCreatesNothing)
 {

@@ -237,7 +237,8 @@ TEST_F(SiteCluster, ProgramStartedAsTheOwnerRoleCreatesAndOwnsItsTables)
         if (c.status == 0) {
             EXPECT_EQ(firstValue(*db, QStringLiteral("SELECT count(*) FROM pg_tables "
                                                      "WHERE schemaname = 'public'")),
-                      QStringLiteral("10")); // the eight tables, the audit trail, the operators
+                      // the eight tables, the audit trail, the operators, the pictures
+                      QStringLiteral("11"));
         }
     }
 }

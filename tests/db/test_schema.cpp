@@ -84,7 +84,8 @@ const std::vector<TableCase>& expectedTables()
 
 TEST_F(Schema, TablesHaveTheirColumnsTypesKeysAndOwner)
 {
-    EXPECT_EQ(ExistingTables(db()).size(), 8 + 2); // and the audit trail and the operators
+    // and the audit trail, the operators and the pictures
+    EXPECT_EQ(ExistingTables(db()).size(), 8 + 3);
     for (const TableCase& table : expectedTables()) {
         const QString name = QString::fromLatin1(table.table);
         QStringList expected;
@@ -143,8 +144,9 @@ TEST_F(Schema, HotkeysHoldTwentySevenNumberedRows)
 TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
     // The keys, the search indexes, the audit trail's key and two indexes, the
-    // audit window's three, and the operators' key and unique name.
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 3 + 2);
+    // audit window's three, the operators' key and unique name, and the
+    // pictures' key and three lookups.
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 3 + 2 + 4);
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
@@ -167,7 +169,8 @@ TEST_F(Schema, AFailedCreationLeavesNoHalfSchema)
     // A table of that name that is not ours stops the creation of the others.
     db().execute(QStringLiteral("CREATE VIEW \"Items\" AS SELECT 1 AS x"));
     EXPECT_THROW(CreateMissingSchema(db()), DbError);
-    EXPECT_EQ(ExistingTables(db()).size(), 6 + 2); // and the audit trail and the operators
+    // and the audit trail, the operators and the pictures
+    EXPECT_EQ(ExistingTables(db()).size(), 6 + 3);
     EXPECT_FALSE(ExistingTables(db()).contains(QStringLiteral("Trucks")));
 }
 
