@@ -12,6 +12,7 @@
 #include "app/operator_command.h"
 #include "app/splash_window.h"
 #include "app/start_mode.h"
+#include "camera/camera_snapshots.h"
 #include "config/settings.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
@@ -130,6 +131,16 @@ int main(int argc, char** argv)
         // Quietly: the ticket window tells the operator when the port does not open.
         scale.input().SetUpScale(1, true);
     }
+    // A picture of the truck for every stored ticket; its outages are
+    // reported in the scale diagnostics.
+    kv::CameraSnapshots cameras(mainWindow.database(), kv::Settings);
+    QObject::connect(&mainWindow, &kv::TfmMain::ticketSaved, &cameras,
+                     &kv::CameraSnapshots::takeForTicket);
+    // And one of each crossing at its highest settled weight.
+    QObject::connect(&crossings, &kv::CrossingWatch::highestStableWeightReached, &cameras,
+                     &kv::CameraSnapshots::takeForCrossing);
+    QObject::connect(&cameras, &kv::CameraSnapshots::diagnosticLine, &scale.input(),
+                     &kv::ScaleInput::diagnosticLine);
     // Hidden until asked for: it shows what the poll reads.
     kv::TfmUDF fmUDF(scale.input(), &mainWindow);
 

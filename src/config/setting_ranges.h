@@ -27,6 +27,7 @@ inline constexpr SettingRange ReceiptHorizontalScale{0.1, 10};
 inline constexpr SettingRange ReceiptVerticalScale{0.1, 10};
 inline constexpr SettingRange LogoLeftOffset{0, 10000}; // pixels on the receipt
 inline constexpr SettingRange CrossingThreshold{1, 1000000};
+inline constexpr SettingRange PictureKeepDays{1, 36500};
 
 } // namespace SettingRanges
 

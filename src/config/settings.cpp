@@ -249,6 +249,10 @@ LoadSettingsResult LoadSettings(SettingsStore& store)
     for (int i = 1; i <= 5; ++i) {
         load.text(numbered("FooterMessage", i), s.FooterMessage[i]);
     }
+    load.text(QStringLiteral("CameraSnapshotURL1"), s.CameraSnapshotURL1);
+    load.text(QStringLiteral("CameraSnapshotURL2"), s.CameraSnapshotURL2);
+    load.integer(QStringLiteral("PictureKeepDays"), s.PictureKeepDays,
+                 SettingRanges::PictureKeepDays);
 
     load.database(QStringLiteral("SQLDatabaseName"), QStringLiteral("SQLDatabaseName"),
                   s.SQLDatabaseName, store);

@@ -82,6 +82,12 @@ struct SettingsRecord
     // libpq's sslmode for every connection: "require" (or a verify mode) keeps
     // passwords off a connection without SSL.
     QString SQLSSLMode = QStringLiteral("prefer");
+    // Addresses that answer with a JPEG picture of scale 1 and of scale 2;
+    // empty for no camera. A user and password in them are secrets.
+    QString CameraSnapshotURL1;
+    QString CameraSnapshotURL2;
+    // Pictures older than this may be removed from the settings window.
+    int PictureKeepDays = 365;
 };
 
 // The values SQLSSLMode may take, libpq's sslmode words.

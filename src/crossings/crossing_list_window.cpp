@@ -3,10 +3,13 @@
 #include "core/errors.h"
 #include "core/timing.h"
 #include "db/crossing_store.h"
+#include "db/picture_store.h"
 #include "reports/report_builders.h"
 #include "reports/report_window.h"
+#include "tickets/ticket_pictures.h"
 #include "ui/colors.h"
 #include "ui/named_widget.h"
+#include "ui/picture_view.h"
 #include "ui/presenter.h"
 
 #include <QCheckBox>
@@ -48,6 +51,7 @@ TfmCrossings::TfmCrossings(Database& database, bool unweighedOnly, QWidget* pare
     m_grCrossings->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grCrossings->verticalHeader()->hide();
     m_grCrossings->horizontalHeader()->setStretchLastSection(true);
+    m_pictures = Named(new PictureView(this), "pvPictures");
     m_laTotals = Named(new QLabel(this), "laTotals");
     m_btReport = Named(new QPushButton(QStringLiteral("Report"), this), "btReport");
     m_btClose = Named(new QPushButton(QStringLiteral("Close"), this), "btClose");
@@ -59,6 +63,7 @@ TfmCrossings::TfmCrossings(Database& database, bool unweighedOnly, QWidget* pare
     grid->addWidget(m_ebDate, 0, 1);
     grid->addWidget(m_ckUnweighedOnly, 0, 2);
     grid->addWidget(m_grCrossings, 1, 0, 1, 4);
+    grid->addWidget(m_pictures, 3, 0, 1, 4);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_laTotals);
     buttons->addStretch();
@@ -66,7 +71,7 @@ TfmCrossings::TfmCrossings(Database& database, bool unweighedOnly, QWidget* pare
     buttons->addWidget(m_btClose);
     grid->addLayout(buttons, 2, 0, 1, 4);
     grid->setColumnStretch(3, 1);
-    resize(820, 480);
+    resize(820, 720);
 
     m_openReport = [this](bool unweighed, const QDate& date) {
         TfmReport report(m_database, this);
@@ -75,6 +80,7 @@ TfmCrossings::TfmCrossings(Database& database, bool unweighedOnly, QWidget* pare
     };
     connect(m_ebDate, &QDateEdit::dateChanged, this, &TfmCrossings::refresh);
     connect(m_ckUnweighedOnly, &QCheckBox::toggled, this, &TfmCrossings::refresh);
+    connect(m_grCrossings, &QTableWidget::currentCellChanged, this, &TfmCrossings::showPictures);
     connect(m_btReport, &QPushButton::clicked, this, &TfmCrossings::openReport);
     connect(m_btClose, &QPushButton::clicked, this, &QDialog::accept);
     refresh();
@@ -118,6 +124,29 @@ void TfmCrossings::refresh()
     m_grCrossings->resizeColumnsToContents();
     m_laTotals->setText(
         QStringLiteral("Crossings: %1   Unweighed: %2").arg(crossings.size()).arg(unweighed));
+}
+
+void TfmCrossings::showPictures()
+{
+    const QTableWidgetItem* number = m_grCrossings->item(m_grCrossings->currentRow(), 0);
+    if (number == nullptr) {
+        m_pictures->showText(QString());
+        return;
+    }
+    const qint64 crossing = number->data(Qt::UserRole).toLongLong();
+    try {
+        const std::vector<Picture> pictures = PictureStore(m_database).ofCrossing(crossing);
+        if (pictures.empty()) {
+            m_pictures->showText(QStringLiteral("Crossing %1: no pictures").arg(crossing));
+            return;
+        }
+        m_pictures->showPictures(QStringLiteral("Crossing %1").arg(crossing),
+                                 ShownPicturesOf(pictures));
+    } catch (const std::exception& error) {
+        m_pictures->showText(QStringLiteral("The pictures of crossing %1 could not be read: %2")
+                                 .arg(crossing)
+                                 .arg(ExceptionText(error)));
+    }
 }
 
 void TfmCrossings::openReport()

@@ -12,6 +12,7 @@ class QTableWidget;
 namespace kv {
 
 class Database;
+class PictureView;
 
 // "Crossings": the vehicles that crossed the scales on a day, all or only
 // those no ticket was saved for, newest last; "Report" opens the crossings
@@ -26,6 +27,8 @@ public:
     // Reads the day's crossings again.
     void refresh();
     QTableWidget* list() const { return m_grCrossings; }
+    // The pictures of the selected crossing.
+    PictureView* pictures() const { return m_pictures; }
     // What "Report" opens; the reports window unless replaced (tests).
     void setReportOpener(std::function<void(bool unweighedOnly, const QDate& day)> opener)
     {
@@ -34,11 +37,13 @@ public:
 
 private:
     void openReport();
+    void showPictures();
 
     Database& m_database;
     QDateEdit* m_ebDate = nullptr;
     QCheckBox* m_ckUnweighedOnly = nullptr;
     QTableWidget* m_grCrossings = nullptr;
+    PictureView* m_pictures = nullptr;
     QLabel* m_laTotals = nullptr;
     QPushButton* m_btReport = nullptr;
     QPushButton* m_btClose = nullptr;

@@ -50,6 +50,8 @@ inline const QString SignInRefused = QStringLiteral("sign-in refused");
 inline const QString OperatorAdded = QStringLiteral("operator added");
 inline const QString OperatorChanged = QStringLiteral("operator changed");
 inline const QString OperatorRemoved = QStringLiteral("operator removed");
+inline const QString PicturesRemoved = QStringLiteral("pictures removed");
+inline const QString CameraNotAnswering = QStringLiteral("camera not answering");
 } // namespace AuditKind
 
 // Statements that make the audit table, its functions and guards, in order;

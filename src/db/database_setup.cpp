@@ -7,11 +7,13 @@
 #include "database.h"
 #include "db_error.h"
 #include "operator_register.h"
+#include "picture_store.h"
 #include "query_builders.h"
 #include "quote_identifier.h"
 #include "schema.h"
 
 #include <QtGlobal>
+#include <functional>
 
 namespace kv {
 
@@ -70,8 +72,22 @@ bool SetupDatabases(Database& database, const ConnectOptions& options)
         database.inTransaction([&] {
             CreateMissingAuditTrail(database);
             CreateMissingOperatorsTable(database);
-            CreateMissingCrossingTables(database);
         });
+        // Crossings and pictures are added on: a workstation role that may not
+        // create tables still starts, without them until the owner starts once.
+        const auto addOn = [&](const std::function<bool(Database&)>& create, const QString& table,
+                               const QString& without) {
+            try {
+                database.inTransaction([&] { create(database); });
+            } catch (const DbError& error) {
+                qWarning().noquote()
+                    << QStringLiteral("The table \"%1\" could not be made (%2); %3 not kept "
+                                      "until the program is started once as the tables' owner.")
+                           .arg(table, error.message(), without);
+            }
+        };
+        addOn(CreateMissingCrossingTables, CrossingsTable, QStringLiteral("crossings are"));
+        addOn(CreateMissingPictureTable, PicturesTable, QStringLiteral("camera pictures are"));
         logIndexFailures(CreateMissingIndexes(database));
         return true;
     }

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "db_error.h"
 #include "operator_register.h"
+#include "picture_store.h"
 #include "quote_identifier.h"
 
 #include <algorithm>
@@ -283,6 +284,9 @@ SchemaChanges CreateMissingSchema(Database& database)
         }
         if (CreateMissingCrossingTables(database)) {
             changes.tablesCreated << CrossingsTable << CrossingTicketsTable;
+        }
+        if (CreateMissingPictureTable(database)) {
+            changes.tablesCreated.append(PicturesTable);
         }
     });
     // Tables that were already there get theirs the careful way.

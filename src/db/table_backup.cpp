@@ -12,6 +12,7 @@
 #include "live_connection.h"
 #include "operator_register.h"
 #include "pg_copy.h"
+#include "picture_store.h"
 #include "quote_identifier.h"
 #include "schema.h"
 #include "site_schema.h"
@@ -206,13 +207,15 @@ BackupReport writeBackup(Database& database, const QString& folder, char separat
     const QString schema = SiteSchema(database);
     QStringList tables = ExistingTables(database);
     // The audit trail is kept by its chain, never replaced from a file; the
-    // operators stay in the database so that no file can grant a level.
+    // operators stay in the database so that no file can grant a level; the
+    // pictures are binary and too large for a text file.
     tables.removeAll(AuditTable);
     tables.removeAll(OperatorsTable);
     // Crossings are the site's record of what drove over the scales: no file
     // replaces them.
     tables.removeAll(CrossingsTable);
     tables.removeAll(CrossingTicketsTable);
+    tables.removeAll(PicturesTable);
     const QDir directory(folder);
     removeLeftOvers(directory, tables);
     TransferProgress state;

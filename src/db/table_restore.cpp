@@ -10,6 +10,7 @@
 #include "database.h"
 #include "operator_register.h"
 #include "pg_copy.h"
+#include "picture_store.h"
 #include "quote_identifier.h"
 #include "schema.h"
 #include "site_schema.h"
@@ -49,8 +50,8 @@ QString tableNameOf(const QString& path)
                                    "tables; a backup file cannot restore it.")
                         .arg(table));
     }
-    if (table == OperatorsTable || table == AuditTable || table == CrossingsTable ||
-        table == CrossingTicketsTable) {
+    if (table == OperatorsTable || table == AuditTable || table == PicturesTable ||
+        table == CrossingsTable || table == CrossingTicketsTable) {
         throw Error(QStringLiteral("The table \"%1\" is never restored from a file.").arg(table));
     }
     return table;

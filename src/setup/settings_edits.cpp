@@ -1,5 +1,6 @@
 #include "settings_edits.h"
 
+#include "config/camera_address.h"
 #include "core/text_helpers.h"
 
 #include <QStringList>
@@ -42,6 +43,9 @@ SettingsEdits EditsFromSettings(const SettingsRecord& s)
     e.ScaleMakeModel = {QString(), s.ScaleMakeModel1, s.ScaleMakeModel2};
     e.ScalePort = {std::nullopt, s.ScalePort1, s.ScalePort2};
     e.ScaleBaudRate = {std::nullopt, s.ScaleBaudRate1, s.ScaleBaudRate2};
+    e.CameraSnapshotURL = {QString(), CameraAddressForEditing(s.CameraSnapshotURL1),
+                           CameraAddressForEditing(s.CameraSnapshotURL2)};
+    e.PictureKeepDays = QString::number(s.PictureKeepDays);
     e.VesselProduct = s.VesselProduct;
     e.VesselCapacity = s.VesselCapacity;
     e.OwnerName = s.OwnerName;

@@ -34,6 +34,11 @@ struct SettingsEdits
     std::array<QString, 3> ScaleMakeModel;               // [1..2]
     std::array<std::optional<QString>, 3> ScalePort;     // [1..2]: "1".."4", "NONE"
     std::array<std::optional<QString>, 3> ScaleBaudRate; // [1..2]
+    // Camera n watches scale n. The address box never shows the password;
+    // an empty password box keeps the stored one.
+    std::array<QString, 3> CameraSnapshotURL; // [1..2]
+    std::array<QString, 3> CameraPassword;    // [1..2]
+    QString PictureKeepDays;
     // "Visualization"
     std::array<QString, 9> VesselProduct;  // [1..8]
     std::array<QString, 9> VesselCapacity; // [1..8]

@@ -1,5 +1,6 @@
 #include "settings_saver.h"
 
+#include "config/camera_address.h"
 #include "config/setting_ranges.h"
 #include "config/settings.h"
 #include "config/settings_store.h"
@@ -40,6 +41,8 @@ const NumberBox NumberBoxes[] = {
      false, SettingRanges::ReceiptVerticalScale},
     {"ebCrossingThreshold", "Crossing Threshold", "Scales", &SettingsEdits::CrossingThreshold,
      false, SettingRanges::CrossingThreshold},
+    {"ebPictureKeepDays", "Keep Pictures (days)", "Scales", &SettingsEdits::PictureKeepDays, true,
+     SettingRanges::PictureKeepDays},
 };
 
 // Why the box's text cannot be saved; nothing when it can.
@@ -249,6 +252,17 @@ SaveOutcome SaveSettingsEdits(SettingsEdits& edits, SettingsStore& store, Settin
                next.DirectDrawerConnection);
     write.text(QStringLiteral("DrawerOpenSequence"), edits.DrawerOpenSequence,
                next.DrawerOpenSequence);
+
+    write.text(QStringLiteral("CameraSnapshotURL1"),
+               CameraAddressToStore(edits.CameraSnapshotURL[1], edits.CameraPassword[1],
+                                    record.CameraSnapshotURL1),
+               next.CameraSnapshotURL1);
+    write.text(QStringLiteral("CameraSnapshotURL2"),
+               CameraAddressToStore(edits.CameraSnapshotURL[2], edits.CameraPassword[2],
+                                    record.CameraSnapshotURL2),
+               next.CameraSnapshotURL2);
+    next.PictureKeepDays = *IntegerFromText(edits.PictureKeepDays);
+    store.writeInteger(SettingsKey, QStringLiteral("PictureKeepDays"), next.PictureKeepDays);
 
     if (!store.commit()) {
         SaveOutcome outcome;

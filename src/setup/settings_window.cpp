@@ -2,11 +2,14 @@
 
 #include "access/ask_password.h"
 #include "access/password_log.h"
+#include "config/setting_ranges.h"
 #include "config/settings.h"
 #include "config/settings_change_log.h"
 #include "config/settings_store.h"
+#include "core/errors.h"
 #include "db/database.h"
 #include "db/operator_register.h"
+#include "db/picture_store.h"
 #include "db/query_builders.h"
 #include "db/query_model.h"
 #include "db/sql_query.h"
@@ -28,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -354,8 +358,38 @@ QWidget* TfmSettings::buildScalesTab()
         QStringLiteral("A weight above this is a vehicle crossing the scale"));
     crossings->addRow(QStringLiteral("Crossing Threshold"), m_ebCrossingThreshold);
     layout->addLayout(crossings, 2, 0);
-    layout->setRowStretch(3, 1);
+    layout->addWidget(buildCamerasGroup(tab), 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
     return tab;
+}
+
+QGroupBox* TfmSettings::buildCamerasGroup(QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Cameras"), parent);
+    auto* form = new QFormLayout(group);
+    for (int camera = 1; camera <= 2; ++camera) {
+        m_ebCameraSnapshotURL[camera] =
+            makeBox(QStringLiteral("ebCameraSnapshotURL%1").arg(camera), group);
+        m_ebCameraSnapshotURL[camera]->setPlaceholderText(
+            QStringLiteral("http://camera/snapshot.jpg (empty: no camera)"));
+        // The stored password is never shown; typing one replaces it.
+        m_ebCameraPassword[camera] =
+            makeBox(QStringLiteral("ebCameraPassword%1").arg(camera), group);
+        m_ebCameraPassword[camera]->setEchoMode(QLineEdit::Password);
+        m_ebCameraPassword[camera]->setPlaceholderText(QStringLiteral("(unchanged)"));
+        form->addRow(QStringLiteral("Camera %1 (scale %1) picture address").arg(camera),
+                     m_ebCameraSnapshotURL[camera]);
+        form->addRow(QStringLiteral("Camera %1 password").arg(camera), m_ebCameraPassword[camera]);
+    }
+    m_ebPictureKeepDays = makeBox(QStringLiteral("ebPictureKeepDays"), group);
+    QPushButton* remove = makeButton(QStringLiteral("Remove Old Pictures"),
+                                     QStringLiteral("btRemoveOldPictures"), group);
+    connect(remove, &QPushButton::clicked, this, &TfmSettings::btRemoveOldPicturesClick);
+    auto* keep = new QHBoxLayout;
+    keep->addWidget(m_ebPictureKeepDays);
+    keep->addWidget(remove);
+    form->addRow(QStringLiteral("Keep Pictures (days)"), keep);
+    return group;
 }
 
 QWidget* TfmSettings::buildVisualizationTab()
@@ -580,6 +614,11 @@ void TfmSettings::FormActivate()
         m_scalePort[scale]->show(e.ScalePort[scale]);
         m_scaleBaud[scale]->show(e.ScaleBaudRate[scale]);
     }
+    for (int camera = 1; camera <= 2; ++camera) {
+        m_ebCameraSnapshotURL[camera]->setText(e.CameraSnapshotURL[camera]);
+        m_ebCameraPassword[camera]->clear();
+    }
+    m_ebPictureKeepDays->setText(e.PictureKeepDays);
     m_scannerPort->show(e.ScannerPort);
     m_scannerBaud->show(e.ScannerBaudRate);
     m_ticketType->show(e.TicketType);
@@ -645,7 +684,10 @@ SettingsEdits TfmSettings::currentEdits() const
         e.ScaleMakeModel[scale] = m_cbScaleTypes[scale]->currentText();
         e.ScalePort[scale] = m_scalePort[scale]->value();
         e.ScaleBaudRate[scale] = m_scaleBaud[scale]->value();
+        e.CameraSnapshotURL[scale] = m_ebCameraSnapshotURL[scale]->text();
+        e.CameraPassword[scale] = m_ebCameraPassword[scale]->text();
     }
+    e.PictureKeepDays = m_ebPictureKeepDays->text();
     for (int i = 1; i <= 8; ++i) {
         e.VesselProduct[i] = m_cbVesselProduct[i]->currentText();
         e.VesselCapacity[i] = m_ebVesselCapacity[i]->text();
@@ -744,6 +786,35 @@ void TfmSettings::btChangePasswordClick()
             AskPassword(QStringLiteral("Set"), QStringLiteral("Supervisor"), &log, parent);
         },
         QStringLiteral("Change Password"));
+}
+
+void TfmSettings::btRemoveOldPicturesClick()
+{
+    const std::optional<int> days = IntegerFromText(m_ebPictureKeepDays->text());
+    if (!days || !SettingRanges::PictureKeepDays.contains(*days)) {
+        ShowMessageBox(QStringLiteral("\"Keep Pictures (days)\" must be a whole number from %1 "
+                                      "to %2; \"%3\" is not.\nNo picture was removed.")
+                           .arg(SettingRanges::PictureKeepDays.lowest)
+                           .arg(SettingRanges::PictureKeepDays.highest)
+                           .arg(m_ebPictureKeepDays->text()));
+        focusField(QStringLiteral("ebPictureKeepDays"));
+        return;
+    }
+    if (!AskQuestion(QStringLiteral("Remove every camera picture taken more than %1 days ago?\n"
+                                    "Removed pictures cannot be brought back.")
+                         .arg(*days),
+                     QStringLiteral("YN"))) {
+        return;
+    }
+    try {
+        const PictureRemoval removal = PictureStore(m_database).removeOlderThan(*days);
+        ShowMessageBox(
+            QStringLiteral("%1 picture(s) taken before %2 were removed.")
+                .arg(removal.count)
+                .arg(QLocale().toString(removal.cutOff.toLocalTime(), QLocale::ShortFormat)));
+    } catch (const std::exception& error) {
+        ShowMessageBox(QStringLiteral("No picture was removed:\n%1").arg(ExceptionText(error)));
+    }
 }
 
 void TfmSettings::btUpdateProgramClick()

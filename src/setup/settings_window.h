@@ -52,6 +52,7 @@ private:
     QWidget* buildDriverStationTab();
     QGroupBox* buildPortGroup(const QString& title, const QString& prefix, RadioChoice*& ports,
                               RadioChoice*& bauds, QWidget* parent);
+    QGroupBox* buildCamerasGroup(QWidget* parent);
 
     void FormCreate();
     void FormActivate();
@@ -64,6 +65,8 @@ private:
     void btDoneClick();
     void btChangePasswordClick();
     void btUpdateProgramClick();
+    // Removes the pictures older than the days in the box, after a question.
+    void btRemoveOldPicturesClick();
 
     Database& m_database;
     SettingsWindowActions m_actions;
@@ -89,6 +92,9 @@ private:
     std::array<QComboBox*, 3> m_cbScaleTypes{};
     std::array<RadioChoice*, 3> m_scalePort{};
     std::array<RadioChoice*, 3> m_scaleBaud{};
+    std::array<QLineEdit*, 3> m_ebCameraSnapshotURL{};
+    std::array<QLineEdit*, 3> m_ebCameraPassword{};
+    QLineEdit* m_ebPictureKeepDays = nullptr;
     // "Visualization"
     std::array<QComboBox*, 9> m_cbVesselProduct{};
     std::array<QLineEdit*, 9> m_ebVesselCapacity{};

@@ -3,6 +3,8 @@
 #include "db/database.h"
 #include "db/sql_query.h"
 #include "open_vehicle_list.h"
+#include "ticket_pictures.h"
+#include "ui/picture_view.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -21,7 +23,7 @@ constexpr int TextPixels = 20;
 } // namespace
 
 TfmCurrentVehicles::TfmCurrentVehicles(Database& database, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_database(database),
       // A query of its own, so the ticket window's shared ticket query keeps its rows.
       m_query(std::make_unique<SqlQuery>(database.connectionName(),
                                          QStringLiteral("qrCurrentVehicles")))
@@ -35,14 +37,22 @@ TfmCurrentVehicles::TfmCurrentVehicles(Database& database, QWidget* parent)
     large.setBold(true);
     m_lbCurrentVehicles->setFont(large);
     m_lbCurrentVehicles->setUniformItemSizes(true);
+    m_pictures = new PictureView(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lbCurrentVehicles);
-    resize(320, 420);
+    layout->addWidget(m_pictures);
+    resize(360, 640);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
     connect(m_lbCurrentVehicles, &QListWidget::itemClicked, this,
             &TfmCurrentVehicles::lbCurrentVehiclesClick);
+    // Only the current row's pictures are read, when it becomes current.
+    connect(m_lbCurrentVehicles, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) {
+                ShowTicketPictures(*m_pictures, m_database,
+                                   current ? current->data(Qt::UserRole).toString() : QString());
+            });
     FormCreate();
 }
 
@@ -70,8 +80,9 @@ void TfmCurrentVehicles::FormActivate()
 void TfmCurrentVehicles::RefreshCurrentVehiclesForm()
 {
     m_lbCurrentVehicles->clear();
-    for (const QString& rego : OpenVehicleList(*m_query)) {
-        auto* item = new QListWidgetItem(rego, m_lbCurrentVehicles);
+    for (const OpenVehicle& vehicle : OpenVehicles(*m_query)) {
+        auto* item = new QListWidgetItem(vehicle.rego, m_lbCurrentVehicles);
+        item->setData(Qt::UserRole, vehicle.ticketNo);
         item->setSizeHint(QSize(0, RowHeight));
     }
 }

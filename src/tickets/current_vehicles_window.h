@@ -9,11 +9,13 @@ class QListWidgetItem;
 namespace kv {
 
 class Database;
+class PictureView;
 class SqlQuery;
 
 // "Current Vehicles": the registrations of the open tickets, so that the
 // operator calls a vehicle back for its second weighing with one touch. Stays
-// on top of the ticket window.
+// on top of the ticket window. The pictures of the current row's ticket show
+// under the list.
 class TfmCurrentVehicles final : public QDialog
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
 
     // Reads the open tickets again into the list.
     void RefreshCurrentVehiclesForm();
+
+    PictureView* pictureView() const { return m_pictures; }
 
 signals:
     // Each time the window becomes active.
@@ -39,8 +43,10 @@ private:
     void FormActivate();
     void lbCurrentVehiclesClick(QListWidgetItem* item);
 
+    Database& m_database;
     std::unique_ptr<SqlQuery> m_query;
     QListWidget* m_lbCurrentVehicles = nullptr;
+    PictureView* m_pictures = nullptr;
 };
 
 } // namespace kv

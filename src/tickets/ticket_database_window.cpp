@@ -3,12 +3,15 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "ticket_list_model.h"
+#include "ticket_pictures.h"
+#include "ui/picture_view.h"
 #include "ui/presenter.h"
 #include "ui/screen_scale.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -28,7 +31,7 @@ constexpr int ColumnWidthRows = 200;
 } // namespace
 
 TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableName, QWidget* parent)
-    : QDialog(parent), m_tableName(tableName)
+    : QDialog(parent), m_tableName(tableName), m_database(database)
 {
     setObjectName(QStringLiteral("fmTicketDatabase"));
     setWindowTitle(QStringLiteral("Ticket Database"));
@@ -66,6 +69,14 @@ TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableNam
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addWidget(m_DBGrid1, 1);
+    if (m_tableName == QLatin1String("Tickets")) {
+        m_pictures = new PictureView(this);
+        layout->addWidget(m_pictures);
+        connect(m_DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) {
+                    showPicturesOfRow(current.isValid() ? current.row() : -1);
+                });
+    }
     // The size it comes back to from maximised.
     resize(800, 600);
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -117,6 +128,14 @@ void TfmTicketDatabase::FormActivate()
     }
     // Measured on the first rows only, so a large table opens quickly.
     m_DBGrid1->resizeColumnsToContents();
+}
+
+void TfmTicketDatabase::showPicturesOfRow(int row)
+{
+    const int column = m_rows->columnOfField(QStringLiteral("TICKETNO"));
+    const QString ticketNo =
+        row < 0 || column < 0 ? QString() : m_rows->data(m_rows->index(row, column)).toString();
+    ShowTicketPictures(*m_pictures, m_database, ticketNo);
 }
 
 void TfmTicketDatabase::applySearch()

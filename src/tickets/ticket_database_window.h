@@ -10,12 +10,14 @@ class QTimer;
 namespace kv {
 
 class Database;
+class PictureView;
 class TicketListModel;
 
 // "Ticket Database": the whole Tickets table ("Tickets") or the counter
 // sales' item transactions ("Items") in a grid, maximised. Stored tickets are
 // legal records, so the grid is read-only; it sorts by a click on a column
-// title and narrows to the rows holding the text in the search box.
+// title and narrows to the rows holding the text in the search box. Under
+// the tickets, the camera pictures of the selected one.
 class TfmTicketDatabase final : public QDialog
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     ~TfmTicketDatabase() override;
 
     const QString& tableName() const { return m_tableName; }
+    // The pictures of the selected ticket; null for the item transactions.
+    PictureView* pictureView() const { return m_pictures; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -31,12 +35,16 @@ protected:
 private:
     void FormActivate();
     void applySearch();
+    // Reads only the selected row's pictures, so scrolling stays quick.
+    void showPicturesOfRow(int row);
 
     QString m_tableName;
     bool m_scaled = false;
     bool m_skipNextActivate = false;
     TicketListModel* m_rows = nullptr;
+    Database& m_database;
     QTableView* m_DBGrid1 = nullptr;
+    PictureView* m_pictures = nullptr;
     QLineEdit* m_ebSearch = nullptr;
     QTimer* m_searchDelay = nullptr;
 };

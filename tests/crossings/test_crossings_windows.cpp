@@ -3,7 +3,9 @@
 #include "app/main_window.h"
 #include "core/timing.h"
 #include "crossings/crossing_list_window.h"
+#include "db/crossing_store.h"
 #include "db/database.h"
+#include "db/picture_store.h"
 #include "reports/report_form.h"
 #include "reports/report_site.h"
 #include "reports/report_window.h"
@@ -13,9 +15,12 @@
 #include "support/scripted_platform.h"
 #include "support/settings_file.h"
 #include "support/window_input.h"
+#include "ui/picture_view.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -41,6 +46,17 @@ protected:
 
     kvtest::SettingsFile m_settings;
 };
+
+QByteArray jpeg(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
 
 QStringList column(const QTableWidget& table, int column)
 {
@@ -83,9 +99,23 @@ TEST_F(CrossingsWindows, TheMainWindowCountsTodaysUnweighedCrossingsAndOpensThei
     EXPECT_TRUE(counter->styleSheet().contains(QStringLiteral("red")));
     kvtest::saveScreenshot(main, QStringLiteral("main_window_unweighed_crossings"));
 
+    // The unweighed crossing's picture at its settled weight.
+    const qint64 unweighed =
+        CrossingStore(db())
+            .read({Day.startOfDay(), Day.addDays(1).startOfDay(), true, kvtest::CrossingsNow(Day)})
+            .front()
+            .number;
+    PictureStore(db()).addForCrossing(unweighed, 1, jpeg(QSize(640, 480)));
     bool listed = false;
     kvtest::OnNextModalOf<TfmCrossings>([&](TfmCrossings& list) {
         listed = true;
+        list.list()->setCurrentCell(0, 0);
+        EXPECT_EQ(list.pictures()->title(), QStringLiteral("Crossing %1").arg(unweighed));
+        ASSERT_EQ(list.pictures()->count(), 1);
+        EXPECT_EQ(list.pictures()->pictureSize(0), QSize(640, 480));
+        list.list()->setCurrentCell(1, 0);
+        EXPECT_EQ(list.pictures()->count(), 0);
+        list.list()->setCurrentCell(0, 0);
         EXPECT_TRUE(list.findChild<QCheckBox*>(QStringLiteral("ckUnweighedOnly"))->isChecked());
         EXPECT_EQ(column(*list.list(), 6), (QStringList{"unweighed", "interrupted, unweighed"}));
         EXPECT_EQ(column(*list.list(), 4), (QStringList{"18500.5", "9000"}));

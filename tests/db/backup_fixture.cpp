@@ -4,6 +4,7 @@
 #include "db/audit_schema.h"
 #include "db/crossing_store.h"
 #include "db/operator_register.h"
+#include "db/picture_store.h"
 #include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "db/table_restore.h"
@@ -59,12 +60,13 @@ void BackupFixture::SetUp()
 QStringList BackupFixture::siteTables()
 {
     // The audit trail is not part of the backup and only grows; the operators
-    // and the crossings stay in the database.
+    // stay in the database, and so do the crossings and the pictures.
     QStringList tables = kv::ExistingTables(db());
     tables.removeAll(kv::AuditTable);
     tables.removeAll(kv::OperatorsTable);
     tables.removeAll(kv::CrossingsTable);
     tables.removeAll(kv::CrossingTicketsTable);
+    tables.removeAll(kv::PicturesTable);
     return tables;
 }
 

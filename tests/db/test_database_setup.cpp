@@ -93,7 +93,8 @@ QString DatabaseSetup::s_problem;
 
 const QStringList AllTables{"AuditEvents", "Clients",  "CrossingTickets",  "Crossings",
                             "Hotkeys",     "Items",    "Itemtransactions", "Operators",
-                            "PasswordLog", "Products", "Tickets",          "Trucks"};
+                            "PasswordLog", "Pictures", "Products",         "Tickets",
+                            "Trucks"};
 
 TEST_F(DatabaseSetup, FirstStartCreatesEverythingAndTheSecondCreatesNothing)
 {
@@ -236,6 +237,52 @@ TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes
     EXPECT_TRUE(reports.front().contains(QStringLiteral(
         "CREATE INDEX CONCURRENTLY \"Tickets_TICKETNO_idx\" ON \"Tickets\" (\"TICKETNO\");")));
     EXPECT_TRUE(reports.front().contains(QStringLiteral("\"Clients_NAME_idx\"")));
+    auto db = openProgramDatabase();
+    db->execute(QStringLiteral("DROP OWNED BY kvclerk"));
+    db.reset();
+    m_admin->execute(QStringLiteral("DROP ROLE kvclerk"));
+}
+
+TEST_F(DatabaseSetup, ARoleThatMayNotCreateThePicturesTableStartsWithoutIt)
+{
+    kvtest::ScopedPlatform presenter;
+    {
+        kvtest::SettingsFile settings;
+        pointStoreAtCluster(settings);
+        TfmMain window;
+        ASSERT_TRUE(window.FormCreate());
+    }
+    m_admin->execute(QStringLiteral("DROP ROLE IF EXISTS kvclerk"));
+    m_admin->execute(QStringLiteral("CREATE ROLE kvclerk LOGIN PASSWORD 'clerk-pw'"));
+    {
+        auto db = openProgramDatabase();
+        // A site from before the pictures, its workstations on a role of their own.
+        for (const char* statement :
+             {"DROP TABLE \"Pictures\"", "REVOKE CREATE ON SCHEMA public FROM PUBLIC",
+              "GRANT ALL ON ALL TABLES IN SCHEMA public TO kvclerk",
+              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO kvclerk"}) {
+            db->execute(QString::fromLatin1(statement));
+        }
+    }
+    Settings = SettingsRecord{};
+    kvtest::SettingsFile settings;
+    pointStoreAtCluster(settings, QStringLiteral("clerk-pw"));
+    settings.store(SettingsKey, {{QStringLiteral("SQLUserName"), QStringLiteral("kvclerk")},
+                                 {QStringLiteral("SQLDatabaseName"), ProgramDatabaseName}});
+    const LogCollector log;
+    {
+        TfmMain window;
+        ASSERT_TRUE(window.FormCreate());
+        EXPECT_TRUE(presenter->records().empty())
+            << presenter->texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(window.database().tbTickets().isActive());
+        EXPECT_FALSE(ExistingTables(window.database()).contains(QStringLiteral("Pictures")));
+    }
+    const QStringList reports =
+        LogCollector::lines().filter(QStringLiteral("The table \"Pictures\" could not be made"));
+    ASSERT_EQ(reports.size(), 1) << LogCollector::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.front().contains(QStringLiteral("permission denied")))
+        << reports.front().toStdString();
     auto db = openProgramDatabase();
     db->execute(QStringLiteral("DROP OWNED BY kvclerk"));
     db.reset();

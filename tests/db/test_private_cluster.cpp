@@ -237,8 +237,9 @@ TEST_F(SiteCluster, ProgramStartedAsTheOwnerRoleCreatesAndOwnsItsTables)
         if (c.status == 0) {
             EXPECT_EQ(firstValue(*db, QStringLiteral("SELECT count(*) FROM pg_tables "
                                                      "WHERE schemaname = 'public'")),
-                      QStringLiteral(
-                          "12")); // the eight tables, the audit trail, the operators, the crossings
+                      // the eight tables, the audit trail, the operators, the crossings,
+                      // the pictures
+                      QStringLiteral("13"));
         }
     }
 }

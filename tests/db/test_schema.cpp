@@ -84,8 +84,8 @@ const std::vector<TableCase>& expectedTables()
 
 TEST_F(Schema, TablesHaveTheirColumnsTypesKeysAndOwner)
 {
-    // and the audit trail, the operators and the two of the crossings
-    EXPECT_EQ(ExistingTables(db()).size(), 8 + 4);
+    // and the audit trail, the operators, the two of the crossings and the pictures
+    EXPECT_EQ(ExistingTables(db()).size(), 8 + 5);
     for (const TableCase& table : expectedTables()) {
         const QString name = QString::fromLatin1(table.table);
         QStringList expected;
@@ -145,8 +145,8 @@ TEST_F(Schema, MissingPiecesAreAddedAndNothingElse)
 {
     // The keys, the search indexes, the audit trail's key and two indexes, the
     // audit window's three, the operators' key and unique name, and the
-    // crossings' two keys and their time.
-    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 3 + 2 + 3);
+    // crossings' two keys and their time, and the pictures' key and three lookups.
+    EXPECT_EQ(ExistingIndexes(db()).size(), 8 + 12 + 3 + 3 + 2 + 3 + 4);
     const SchemaChanges none = CreateMissingSchema(db());
     EXPECT_TRUE(none.tablesCreated.isEmpty());
     EXPECT_TRUE(none.indexesCreated.isEmpty());
@@ -169,8 +169,8 @@ TEST_F(Schema, AFailedCreationLeavesNoHalfSchema)
     // A table of that name that is not ours stops the creation of the others.
     db().execute(QStringLiteral("CREATE VIEW \"Items\" AS SELECT 1 AS x"));
     EXPECT_THROW(CreateMissingSchema(db()), DbError);
-    // and the audit trail, the operators and the crossings
-    EXPECT_EQ(ExistingTables(db()).size(), 6 + 4);
+    // and the audit trail, the operators, the crossings and the pictures
+    EXPECT_EQ(ExistingTables(db()).size(), 6 + 5);
     EXPECT_FALSE(ExistingTables(db()).contains(QStringLiteral("Trucks")));
 }
 
