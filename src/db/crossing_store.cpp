@@ -1,7 +1,9 @@
 #include "crossing_store.h"
 
+#include "audit_schema.h"
 #include "database.h"
 #include "quote_identifier.h"
+#include "schema.h"
 #include "sql_query.h"
 
 #include <QRegularExpression>
@@ -102,6 +104,22 @@ bool CreateMissingCrossingTables(Database& database)
                        "CONSTRAINT %6 PRIMARY KEY (%2, %4))")
             .arg(links(), q("CROSSINGNO"), crossings(), q("TICKETNO"), q("SAVED"),
                  QuoteIdentifier(CrossingTicketsTable + QStringLiteral("_KEY"))));
+    // The program's own writes are no events, but a crossing changed or
+    // removed by hand (an unweighed one made to vanish) is.
+    if (ExistingTables(database).contains(AuditTable)) {
+        for (const QString& table : {CrossingsTable, CrossingTicketsTable}) {
+            database.execute(
+                QStringLiteral("CREATE CONSTRAINT TRIGGER \"kv_audit_outside\" AFTER INSERT OR "
+                               "UPDATE OR DELETE ON %1 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                               "WHEN (coalesce(current_setting('kelvamoran.audited', true), '') "
+                               "<> '1') EXECUTE FUNCTION \"kv_audit_row\"()")
+                    .arg(QuoteIdentifier(table)));
+            database.execute(QStringLiteral("CREATE TRIGGER \"kv_audit_truncate\" AFTER TRUNCATE "
+                                            "ON %1 FOR EACH STATEMENT EXECUTE FUNCTION "
+                                            "\"kv_audit_truncate\"()")
+                                 .arg(QuoteIdentifier(table)));
+        }
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "db/audit_recorder.h"
 #include "db/audit_schema.h"
 #include "db/audit_session.h"
+#include "db/crossing_store.h"
 #include "db/db_error.h"
 #include "db/operator_register.h"
 #include "db/table_backup.h"
@@ -228,6 +229,30 @@ TEST_F(AuditTrail, ChangesOutsideTheProgramAreRecordedWithTheRoleAndAddressOnce)
     ASSERT_EQ(emptied.size(), 1u);
     EXPECT_EQ(emptied.front().kind, AuditKind::EmptiedOutside);
     EXPECT_EQ(emptied.front().table, QStringLiteral("Clients"));
+}
+
+TEST_F(AuditTrail, CrossingsChangedOutsideTheProgramAreRecordedAndThoseOfTheProgramAreNot)
+{
+    const qint64 start = lastEventNumber();
+    CrossingStore store(db());
+    const QDateTime started(QDate(2026, 12, 10), QTime(9, 0));
+    const qint64 unweighed = store.insertEnded(1, QStringLiteral("bridge-pc"), started,
+                                               started.addSecs(50), 28000, 28000, false);
+    const qint64 weighed = store.insertEnded(1, QStringLiteral("bridge-pc"), started.addSecs(600),
+                                             started.addSecs(660), 31000, 31000, false);
+    store.linkTicket(weighed, QStringLiteral("000009"), started.addSecs(630));
+    EXPECT_TRUE(events(start).empty());
+
+    // Someone at the server hides the unweighed crossing and a ticket's link.
+    psql(QStringLiteral("DELETE FROM \"Crossings\" WHERE \"CROSSINGNO\" = %1").arg(unweighed));
+    psql(QStringLiteral("TRUNCATE \"CrossingTickets\""));
+    const std::vector<kvtest::StoredEvent> added = events(start);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].kind, AuditKind::DeletedOutside);
+    EXPECT_EQ(added[0].table, QStringLiteral("Crossings"));
+    EXPECT_EQ(added[0].before.value(QStringLiteral("HIGHESTWEIGHT")).toInt(), 28000);
+    EXPECT_EQ(added[1].kind, AuditKind::EmptiedOutside);
+    EXPECT_EQ(added[1].table, QStringLiteral("CrossingTickets"));
 }
 
 TEST_F(AuditTrail, OperatorsChangedOutsideTheProgramAreRecordedWithoutTheirHash)

@@ -67,25 +67,6 @@ QStringList column(const QTableWidget& table, int column)
     return texts;
 }
 
-// The report form's labels, line by line.
-QStringList screenLines(const TfmReportForm& form)
-{
-    std::map<int, std::map<int, QString>> rows;
-    for (int n = 1; n <= form.labelCount(); ++n) {
-        const ReportLabel& label = form.label(n);
-        rows[label.rect.top()][label.rect.left()] = label.text;
-    }
-    QStringList lines;
-    for (const auto& [top, texts] : rows) {
-        QStringList line;
-        for (const auto& [left, text] : texts) {
-            line << text;
-        }
-        lines << line.join(QStringLiteral(" | "));
-    }
-    return lines;
-}
-
 TEST_F(CrossingsWindows, TheMainWindowCountsTodaysUnweighedCrossingsAndOpensTheirList)
 {
     TfmMain main;
@@ -151,7 +132,7 @@ TEST_F(CrossingsWindows, TheCrossingsReportOnTheScreenListsTheDayWithItsTotals)
     bool shown = false;
     kvtest::OnNextModalOf<TfmReportForm>([&](TfmReportForm& form) {
         shown = true;
-        const QStringList lines = screenLines(form);
+        const QStringList lines = kvtest::ScreenLines(form);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines.first().startsWith(QStringLiteral("KELVAMORAN CROSSINGS REPORT From")));
         EXPECT_EQ(lines.last(),

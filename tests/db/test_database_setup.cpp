@@ -82,6 +82,10 @@ protected:
         return PresenterConnectOptions({QStringLiteral("kelvamoran")});
     }
 
+    void prepareClerk(const std::vector<const char*>& statements);
+    void pointStoreAtClerk(kvtest::SettingsFile& settings);
+    void dropClerk();
+
     static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
     static QString s_problem;
     std::unique_ptr<kvtest::ServerAdmin> m_admin;
@@ -191,11 +195,10 @@ TEST_F(DatabaseSetup, RegisterListsSortAsPeopleReadThem)
                                                 "Ökobau AG", "Zeta", "Жук и сын"}));
 }
 
-// A workstation whose role does not own the tables starts normally; the
-// indexes it cannot add are reported once in the log with how to add them.
-TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes)
+// A workstation role of its own (kvclerk) on the program's tables, after the
+// statements given have prepared them as its owner.
+void DatabaseSetup::prepareClerk(const std::vector<const char*>& statements)
 {
-    kvtest::ScopedPlatform presenter;
     {
         kvtest::SettingsFile settings;
         pointStoreAtCluster(settings);
@@ -204,20 +207,38 @@ TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes
     }
     m_admin->execute(QStringLiteral("DROP ROLE IF EXISTS kvclerk"));
     m_admin->execute(QStringLiteral("CREATE ROLE kvclerk LOGIN PASSWORD 'clerk-pw'"));
-    {
-        auto db = openProgramDatabase();
-        for (const char* statement :
-             {"DROP INDEX \"Tickets_TICKETNO_idx\"", "DROP INDEX \"Clients_NAME_idx\"",
-              "GRANT ALL ON ALL TABLES IN SCHEMA public TO kvclerk",
-              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO kvclerk"}) {
-            db->execute(QString::fromLatin1(statement));
-        }
+    auto db = openProgramDatabase();
+    for (const char* statement : statements) {
+        db->execute(QString::fromLatin1(statement));
     }
+    db->execute(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO kvclerk"));
+    db->execute(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO kvclerk"));
     Settings = SettingsRecord{};
-    kvtest::SettingsFile settings;
+}
+
+void DatabaseSetup::pointStoreAtClerk(kvtest::SettingsFile& settings)
+{
     pointStoreAtCluster(settings, QStringLiteral("clerk-pw"));
     settings.store(SettingsKey, {{QStringLiteral("SQLUserName"), QStringLiteral("kvclerk")},
                                  {QStringLiteral("SQLDatabaseName"), ProgramDatabaseName}});
+}
+
+void DatabaseSetup::dropClerk()
+{
+    auto db = openProgramDatabase();
+    db->execute(QStringLiteral("DROP OWNED BY kvclerk"));
+    db.reset();
+    m_admin->execute(QStringLiteral("DROP ROLE kvclerk"));
+}
+
+// A workstation whose role does not own the tables starts normally; the
+// indexes it cannot add are reported once in the log with how to add them.
+TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes)
+{
+    kvtest::ScopedPlatform presenter;
+    prepareClerk({"DROP INDEX \"Tickets_TICKETNO_idx\"", "DROP INDEX \"Clients_NAME_idx\""});
+    kvtest::SettingsFile settings;
+    pointStoreAtClerk(settings);
     const LogCollector log;
     {
         TfmMain window;
@@ -237,38 +258,18 @@ TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes
     EXPECT_TRUE(reports.front().contains(QStringLiteral(
         "CREATE INDEX CONCURRENTLY \"Tickets_TICKETNO_idx\" ON \"Tickets\" (\"TICKETNO\");")));
     EXPECT_TRUE(reports.front().contains(QStringLiteral("\"Clients_NAME_idx\"")));
-    auto db = openProgramDatabase();
-    db->execute(QStringLiteral("DROP OWNED BY kvclerk"));
-    db.reset();
-    m_admin->execute(QStringLiteral("DROP ROLE kvclerk"));
+    dropClerk();
 }
 
-TEST_F(DatabaseSetup, ARoleThatMayNotCreateThePicturesTableStartsWithoutIt)
+// A site from before the crossings and the pictures, its workstations on a
+// role of their own that may not create tables: it starts without them.
+TEST_F(DatabaseSetup, ARoleThatMayNotCreateTheAddedTablesStartsWithoutThem)
 {
     kvtest::ScopedPlatform presenter;
-    {
-        kvtest::SettingsFile settings;
-        pointStoreAtCluster(settings);
-        TfmMain window;
-        ASSERT_TRUE(window.FormCreate());
-    }
-    m_admin->execute(QStringLiteral("DROP ROLE IF EXISTS kvclerk"));
-    m_admin->execute(QStringLiteral("CREATE ROLE kvclerk LOGIN PASSWORD 'clerk-pw'"));
-    {
-        auto db = openProgramDatabase();
-        // A site from before the pictures, its workstations on a role of their own.
-        for (const char* statement :
-             {"DROP TABLE \"Pictures\"", "REVOKE CREATE ON SCHEMA public FROM PUBLIC",
-              "GRANT ALL ON ALL TABLES IN SCHEMA public TO kvclerk",
-              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO kvclerk"}) {
-            db->execute(QString::fromLatin1(statement));
-        }
-    }
-    Settings = SettingsRecord{};
+    prepareClerk({"DROP TABLE \"Pictures\"", "DROP TABLE \"CrossingTickets\", \"Crossings\"",
+                  "REVOKE CREATE ON SCHEMA public FROM PUBLIC"});
     kvtest::SettingsFile settings;
-    pointStoreAtCluster(settings, QStringLiteral("clerk-pw"));
-    settings.store(SettingsKey, {{QStringLiteral("SQLUserName"), QStringLiteral("kvclerk")},
-                                 {QStringLiteral("SQLDatabaseName"), ProgramDatabaseName}});
+    pointStoreAtClerk(settings);
     const LogCollector log;
     {
         TfmMain window;
@@ -276,17 +277,18 @@ TEST_F(DatabaseSetup, ARoleThatMayNotCreateThePicturesTableStartsWithoutIt)
         EXPECT_TRUE(presenter->records().empty())
             << presenter->texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(window.database().tbTickets().isActive());
-        EXPECT_FALSE(ExistingTables(window.database()).contains(QStringLiteral("Pictures")));
+        for (const char* table : {"Pictures", "Crossings", "CrossingTickets"}) {
+            EXPECT_FALSE(ExistingTables(window.database()).contains(QLatin1String(table))) << table;
+        }
     }
-    const QStringList reports =
-        LogCollector::lines().filter(QStringLiteral("The table \"Pictures\" could not be made"));
-    ASSERT_EQ(reports.size(), 1) << LogCollector::lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(reports.front().contains(QStringLiteral("permission denied")))
-        << reports.front().toStdString();
-    auto db = openProgramDatabase();
-    db->execute(QStringLiteral("DROP OWNED BY kvclerk"));
-    db.reset();
-    m_admin->execute(QStringLiteral("DROP ROLE kvclerk"));
+    for (const char* table : {"Pictures", "Crossings"}) {
+        const QStringList reports = LogCollector::lines().filter(
+            QStringLiteral("The table \"%1\" could not be made").arg(QLatin1String(table)));
+        ASSERT_EQ(reports.size(), 1) << LogCollector::lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reports.front().contains(QStringLiteral("permission denied")))
+            << reports.front().toStdString();
+    }
+    dropClerk();
 }
 
 struct ExistingCase

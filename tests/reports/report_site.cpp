@@ -3,8 +3,10 @@
 #include "config/settings.h"
 #include "db/crossing_store.h"
 #include "db/database.h"
+#include "reports/report_form.h"
 
 #include <QLocale>
+#include <map>
 
 namespace kvtest {
 
@@ -148,6 +150,24 @@ void FillCrossings(kv::Database& db, const QDate& day)
         store.insertEnded(1, bridge, QDateTime(day.addDays(1), QTime(7, 0)),
                           QDateTime(day.addDays(1), QTime(7, 1)), 30000, 30000, false);
     store.linkTicket(nextDay, QStringLiteral("000204"), QDateTime(day.addDays(1), QTime(7, 0, 30)));
+}
+
+QStringList ScreenLines(const kv::TfmReportForm& form)
+{
+    std::map<int, std::map<int, QString>> rows;
+    for (int n = 1; n <= form.labelCount(); ++n) {
+        const kv::ReportLabel& label = form.label(n);
+        rows[label.rect.top()][label.rect.left()] = label.text;
+    }
+    QStringList lines;
+    for (const auto& [top, texts] : rows) {
+        QStringList line;
+        for (const auto& [left, text] : texts) {
+            line << text;
+        }
+        lines << line.join(QStringLiteral(" | "));
+    }
+    return lines;
 }
 
 } // namespace kvtest

@@ -9,7 +9,8 @@
 
 namespace kv {
 class Database;
-}
+class TfmReportForm;
+} // namespace kv
 
 namespace kvtest {
 
@@ -62,5 +63,9 @@ void UseSiteSettings();
 void FillCrossings(kv::Database& db, const QDate& day);
 // Noon of the day, the moment the fixture's states hold for.
 QDateTime CrossingsNow(const QDate& day);
+
+// The report window's texts, one entry per line from the top, texts left to
+// right joined by " | ".
+QStringList ScreenLines(const kv::TfmReportForm& form);
 
 } // namespace kvtest

@@ -46,25 +46,6 @@ template <typename Widget> Widget* child(QWidget& window, const char* name)
     return widget;
 }
 
-// The report window's texts, one entry per line from the top, texts left to right.
-QStringList screenLines(const TfmReportForm& form)
-{
-    std::map<int, std::map<int, QString>> rows;
-    for (int n = 1; n <= form.labelCount(); ++n) {
-        const ReportLabel& label = form.label(n);
-        rows[label.rect.top()][label.rect.left()] = label.text;
-    }
-    QStringList lines;
-    for (const auto& [top, texts] : rows) {
-        QStringList line;
-        for (const auto& [left, text] : texts) {
-            line << text;
-        }
-        lines << line.join(QStringLiteral(" | "));
-    }
-    return lines;
-}
-
 // The same lines as the document holds them.
 QStringList documentTexts(const ReportDocument& document)
 {
@@ -219,8 +200,8 @@ TEST_F(ReportWindow, ClientReportOnTheScreenSavedAsCsvAndPdf)
     bool checked = false;
     kvtest::OnNextModalOf<TfmReportForm>([&](TfmReportForm& form) {
         checked = true;
-        EXPECT_EQ(screenLines(form), documentTexts(expected));
-        EXPECT_EQ(screenLines(form).first(),
+        EXPECT_EQ(kvtest::ScreenLines(form), documentTexts(expected));
+        EXPECT_EQ(kvtest::ScreenLines(form).first(),
                   "CLIENT REPORT    From 1/12/26  To 31/12/26    Client: Acme Haulage");
         saveScreenshot(form, QStringLiteral("report_on_screen_client"));
 
