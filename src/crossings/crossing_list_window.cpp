@@ -124,6 +124,8 @@ void TfmCrossings::refresh()
     m_grCrossings->resizeColumnsToContents();
     m_laTotals->setText(
         QStringLiteral("Crossings: %1   Unweighed: %2").arg(crossings.size()).arg(unweighed));
+    // The rows are new: the pictures follow the row now current, if any.
+    showPictures();
 }
 
 void TfmCrossings::showPictures()

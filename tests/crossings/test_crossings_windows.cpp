@@ -17,6 +17,7 @@
 #include "support/window_input.h"
 #include "ui/picture_view.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,6 +106,12 @@ TEST_F(CrossingsWindows, TheMainWindowCountsTodaysUnweighedCrossingsAndOpensThei
         EXPECT_EQ(list.list()->rowCount(), 6);
         EXPECT_EQ(column(*list.list(), 6).last(), QStringLiteral("on the scale"));
         EXPECT_EQ(column(*list.list(), 7).at(3), QStringLiteral("000202 000203"));
+        // The rows were read again: what is shown belongs to the row now current.
+        EXPECT_EQ(list.pictures()->count(), 0);
+        list.list()->setCurrentCell(1, 0);
+        EXPECT_EQ(list.pictures()->title(), QStringLiteral("Crossing %1").arg(unweighed));
+        EXPECT_EQ(list.pictures()->count(), 1);
+        QApplication::processEvents();
         kvtest::saveScreenshot(list, QStringLiteral("crossings_list"));
         std::optional<std::pair<bool, QDate>> reportAsked;
         list.setReportOpener(
