@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     // The scale port and its poll, for the whole run.
     kv::ProgramScale scale;
     // Every vehicle crossing the scale is recorded, whatever window is open.
-    kv::CrossingWatch crossings(scale.input().crossings(), mainWindow.database(),
+    kv::CrossingWatch crossings(scale.input().crossings(), mainWindow.recorderDatabase(),
                                 QSysInfo::machineHostName());
     QObject::connect(&mainWindow, &kv::TfmMain::ticketSaved, &crossings,
                      &kv::CrossingWatch::ticketSaved);
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     }
     // A picture of the truck for every stored ticket; its outages are
     // reported in the scale diagnostics.
-    kv::CameraSnapshots cameras(mainWindow.database(), kv::Settings);
+    kv::CameraSnapshots cameras(mainWindow.recorderDatabase(), kv::Settings);
     QObject::connect(&mainWindow, &kv::TfmMain::ticketSaved, &cameras,
                      &kv::CameraSnapshots::takeForTicket);
     // And one of each crossing at its highest settled weight.

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "config/settings_store.h"
 #include "console_platform.h"
+#include "core/errors.h"
 #include "core/shared_state.h"
 #include "core/timing.h"
 #include "crossings/crossing_list_window.h"
@@ -39,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -61,7 +63,9 @@ QAction* addEntry(QWidget* menu, const QString& objectName, const QString& capti
 
 } // namespace
 
-TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent), m_database(std::make_unique<Database>())
+TfmMain::TfmMain(QWidget* parent)
+    : QMainWindow(parent), m_database(std::make_unique<Database>()),
+      m_recorderDatabase(std::make_unique<Database>(QStringLiteral("RecorderConnection")))
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QStringLiteral("Kelvamoran - Main Screen"));
@@ -214,6 +218,14 @@ bool TfmMain::FormCreate(const std::function<void()>& settingsLoaded)
             tickets.setDisplayLabel(QStringLiteral("CUSTOM%1").arg(i), Settings.CustomLabel[i]);
         }
         m_tablesReady = true;
+        try {
+            m_recorderDatabase->open(m_database->parameters());
+        } catch (const std::exception& error) {
+            // The crossings and pictures say so in the diagnostics and try again.
+            qWarning().noquote() << QStringLiteral("No second connection for the crossings and "
+                                                   "the camera pictures: %1")
+                                        .arg(ExceptionText(error));
+        }
         showUnweighedCrossings();
         m_crossingCount->start();
         m_listIndexes = std::make_unique<ListIndexBuilder>(m_database->parameters());
@@ -266,9 +278,9 @@ void TfmMain::showUnweighedCrossings()
     const QDate today = Clock::now().date();
     int count = 0;
     try {
-        count =
-            CrossingStore(*m_database)
-                .countUnweighed(today.startOfDay(), today.addDays(1).startOfDay(), Clock::now());
+        Database& database = m_recorderDatabase->isOpen() ? *m_recorderDatabase : *m_database;
+        count = CrossingStore(database).countUnweighed(today.startOfDay(),
+                                                       today.addDays(1).startOfDay(), Clock::now());
     } catch (const std::exception&) {
         // The count shows again once the server answers; the windows tell of the loss.
         return;

@@ -36,6 +36,11 @@ public:
     bool SetupDatabases();
     // The connection and shared queries the windows opened from here use.
     Database& database() { return *m_database; }
+    // A second connection for what is written while the windows work: the
+    // crossings and the camera pictures. Their statements must never run inside
+    // a transaction a window holds open (a ticket's save waiting for its print).
+    // Opened once the tables are ready; until then it is not open.
+    Database& recorderDatabase() { return *m_recorderDatabase; }
     // Whether the start-up found or created the tables; false after it failed.
     bool tablesReady() const { return m_tablesReady; }
 
@@ -103,6 +108,7 @@ private:
     bool m_tablesReady = false;
     TSerialPort* m_cmScanner = nullptr;
     std::unique_ptr<Database> m_database;
+    std::unique_ptr<Database> m_recorderDatabase;
     // Builds the ticket list's indexes while the program is in use.
     std::unique_ptr<ListIndexBuilder> m_listIndexes;
     std::unique_ptr<OperatorAccessGate> m_access;

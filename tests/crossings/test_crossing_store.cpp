@@ -75,6 +75,28 @@ TEST_F(CrossingStoreTest, ACrossingWhileTheServerIsAwayIsWrittenWhenItIsBack)
     EXPECT_EQ(crossings[0].tickets, QStringList{QStringLiteral("000301")});
 }
 
+// The program records crossings on a connection of their own: a window's
+// transaction that is rolled back (a ticket whose print failed) while a truck
+// crosses takes no crossing with it, and a crossing's failure aborts no save.
+TEST_F(CrossingStoreTest, ACrossingOnItsOwnConnectionOutlivesAWindowsRolledBackTransaction)
+{
+    Database recorder(QStringLiteral("RecorderConnection"));
+    recorder.open(db().parameters());
+    CrossingWatch watch(m_tracker, recorder, QStringLiteral("bridge-pc"));
+    EXPECT_THROW(db().inTransaction([&] {
+        db().execute(QStringLiteral("INSERT INTO \"Clients\" (\"NAME\") VALUES ('NOT KEPT')"));
+        for (qint64 at = 0; at <= 8000; at += 500) {
+            read(at, at < 5000 ? 21000 : 0);
+        }
+        throw Error(QStringLiteral("the print failed"));
+    }),
+                 Error);
+    EXPECT_EQ(watch.tracked(), 1U); // kept only for a ticket within the minute
+    const std::vector<CrossingRecord> crossings = stored();
+    ASSERT_EQ(crossings.size(), 1U);
+    EXPECT_EQ(crossings[0].status, CrossingStatus::Ended);
+}
+
 TEST_F(CrossingStoreTest, ACrossingLeftOpenByAnEndedRunIsClosedAsInterruptedAtTheNextStart)
 {
     {
