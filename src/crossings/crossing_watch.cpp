@@ -93,6 +93,11 @@ void CrossingWatch::ticketSaved(const QString& ticketNo, int scaleNumber)
 
 bool CrossingWatch::write(Tracked& tracked)
 {
+    const bool owed = !tracked.number || (tracked.ended.isValid() && !tracked.endWritten) ||
+                      !tracked.weightsWritten || !tracked.unlinkedTickets.empty();
+    if (!owed) {
+        return false;
+    }
     CrossingStore store(m_database);
     const Crossing& c = tracked.crossing;
     if (!tracked.number) {
@@ -130,12 +135,7 @@ bool CrossingWatch::flush()
     bool changed = false;
     try {
         for (Tracked& tracked : m_tracked) {
-            const bool owed = !tracked.number || (tracked.ended.isValid() && !tracked.endWritten) ||
-                              !tracked.weightsWritten || !tracked.unlinkedTickets.empty();
-            if (owed) {
-                write(tracked);
-                changed = true;
-            }
+            changed = write(tracked) || changed;
         }
     } catch (const std::exception& error) {
         failed(error);

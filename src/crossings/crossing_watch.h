@@ -59,7 +59,8 @@ private:
     void settled(const Crossing& crossing);
     void ended(const Crossing& crossing);
     Tracked* current(int scaleNumber);
-    // Writes what this crossing still owes the database; false on failure.
+    // Writes what this crossing still owes the database; false when it owed
+    // nothing. Throws when the database refuses.
     bool write(Tracked& tracked);
     void forgetDone();
     void failed(const std::exception& error);
