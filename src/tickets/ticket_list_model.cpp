@@ -117,10 +117,37 @@ void TicketListModel::readFields()
 void TicketListModel::recount()
 {
     m_pages.clear();
+    m_walkRate = 0;
     if (!m_search.isEmpty()) {
+        // The first rows of the order tell whether matches are common; when
+        // they are, walking the order fills a page sooner than the index,
+        // whose cost grows with every match on the site.
+        std::optional<std::vector<QVariantList>> probe =
+            readWalkedMatches(0, PageRows + 1, ProbeRows);
+        if (!probe) {
+            m_counted = false;
+            m_more = false;
+            m_rows = 0;
+            return;
+        }
+        const int probeMatches = static_cast<int>(probe->size());
+        if (probeMatches > PageRows) {
+            m_walkRate = static_cast<double>(probeMatches) / ProbeRows;
+            m_counted = false;
+            m_more = true;
+            probe->pop_back();
+            m_rows = PageRows;
+            m_pages.insert(0, std::move(*probe));
+            return;
+        }
+        if (walkingPays(probeMatches)) {
+            m_walkRate = static_cast<double>(probeMatches) / ProbeRows;
+            readFirstMatches();
+            return;
+        }
         // A search few rows answer is found through the search index and
-        // counted; one many rows answer is read in order as it is scrolled,
-        // where walking the order finds its matches soon.
+        // counted; one many rows answer far down the order is read from the
+        // index as it is scrolled.
         QVariantList values;
         const QString where = whereClause(values);
         values.append(FewMatches);
@@ -150,6 +177,26 @@ void TicketListModel::recount()
     m_query->open();
     m_rows = m_query->value(QStringLiteral("n")).toInt();
     m_query->close();
+}
+
+bool TicketListModel::walkingPays(int probeMatches)
+{
+    if (probeMatches == 0) {
+        return false;
+    }
+    // The server's own estimate of the rows is enough to choose by.
+    m_query->setSql(QStringLiteral("SELECT reltuples::bigint AS n FROM pg_catalog.pg_class "
+                                   "WHERE oid = to_regclass(?)"),
+                    {QuoteIdentifier(m_table)});
+    m_query->open();
+    const double rows = std::max<double>(ProbeRows, m_query->value(QStringLiteral("n")).toDouble());
+    m_query->close();
+    // Walking reads about PageRows / rate rows at some 3 us each; the index
+    // reads every match, rate * rows of them, at some 15 us each.
+    const double rate = static_cast<double>(probeMatches) / ProbeRows;
+    constexpr double WalkedRowCost = 3;
+    constexpr double GatheredMatchCost = 15;
+    return PageRows / rate * WalkedRowCost < rate * rows * GatheredMatchCost;
 }
 
 QString TicketListModel::whereClause(QVariantList& values) const
@@ -257,28 +304,88 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     return &m_pages.insert(number, std::move(*rows)).value();
 }
 
-std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, int limit,
-                                                                   bool reversed) const
+QString TicketListModel::columnList() const
 {
     QStringList columns;
     for (const Field& field : m_fields) {
         columns.append(QuoteIdentifier(field.name));
     }
+    return columns.join(QLatin1Char(','));
+}
+
+std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, int limit,
+                                                                   bool reversed) const
+{
+    if (!m_search.isEmpty()) {
+        if (m_walkRate > 0 && !reversed) {
+            // Twice the rows the rate says, so that an uneven spread seldom
+            // falls back; a short page may just be the end of the list, which
+            // the index then confirms.
+            const qint64 rowsToWalk =
+                ProbeRows + static_cast<qint64>(2.0 * (first + limit) / m_walkRate);
+            std::optional<std::vector<QVariantList>> rows =
+                readWalkedMatches(first, limit, rowsToWalk);
+            if (!rows || static_cast<int>(rows->size()) == limit) {
+                return rows;
+            }
+            m_walkRate = 0;
+        }
+        return readGatheredMatches(first, limit, reversed);
+    }
     QVariantList values;
     const QString where = whereClause(values);
     values.append(limit);
     values.append(first);
-    // Few matches are gathered first and then sorted; the planner would
-    // otherwise walk the whole order looking for them.
-    const QString statement =
-        // A counted search is one few rows answer.
-        m_counted && !m_search.isEmpty()
-            ? QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
-                             "SELECT %1 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
-            : QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?");
-    m_query->setSql(statement.arg(columns.join(QLatin1Char(',')), QuoteIdentifier(m_table), where,
-                                  orderClause(reversed)),
-                    values);
+    return readStatement(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(reversed)),
+        values, reversed);
+}
+
+std::optional<std::vector<QVariantList>> TicketListModel::readWalkedMatches(int first, int limit,
+                                                                            qint64 rowsToWalk) const
+{
+    // The walked rows come through the order's own index; the search looks
+    // only at them.
+    QVariantList values{QString()};
+    std::vector<ListColumn> columns;
+    for (const Field& field : m_fields) {
+        columns.push_back({field.name, field.isText});
+    }
+    values.append(rowsToWalk);
+    values.append(likePattern(m_search));
+    values.append(limit);
+    values.append(first);
+    const QString order = orderClause(false);
+    return readStatement(
+        QStringLiteral("SELECT %1 FROM (SELECT %1, serial FROM %2 WHERE %3 >= ? ORDER BY %4 "
+                       "LIMIT ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columnList(), QuoteIdentifier(m_table), QuoteIdentifier(m_rangeColumn), order,
+                 SearchExpression(columns)),
+        values, false);
+}
+
+std::optional<std::vector<QVariantList>> TicketListModel::readGatheredMatches(int first, int limit,
+                                                                              bool reversed) const
+{
+    // Matches are gathered first and then sorted; the planner would otherwise
+    // walk the whole order looking for them.
+    QVariantList values;
+    const QString where = whereClause(values);
+    values.append(limit);
+    values.append(first);
+    return readStatement(
+        QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
+                       "SELECT %1 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(reversed)),
+        values, reversed);
+}
+
+std::optional<std::vector<QVariantList>> TicketListModel::readStatement(const QString& statement,
+                                                                        const QVariantList& values,
+                                                                        bool reversed) const
+{
+    m_query->setSql(statement, values);
     try {
         m_query->open();
     } catch (const Error& error) {
@@ -391,9 +498,10 @@ void TicketListModel::sort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     m_pages.clear();
     if (!m_counted) {
-        // Matches read so far were the first in the old order.
+        // Matches read so far were the first in the old order, and whether
+        // walking it pays depends on the order.
         try {
-            readFirstMatches();
+            recount();
         } catch (...) {
             m_rows = 0;
             m_more = false;

@@ -16,15 +16,21 @@ struct SettingsRecord;
 // The rows of the ticket list, read from the server a page at a time so that
 // a site with a million tickets opens at once and holds only what is on
 // screen. Sorting and searching run on the server. Without a search the rows
-// are counted; with one they are read as the list is scrolled (fetchMore),
-// since counting every match would read them all before the first page.
-// Read-only: stored tickets are legal records.
+// are counted. A search looks through the first rows of the list's order
+// first: when matches are common there, the order is walked and its matches
+// read as the list is scrolled (fetchMore); otherwise they are found through
+// the search index, and counted when they are few. Read-only: stored tickets
+// are legal records.
 class TicketListModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static constexpr int PageRows = 200;
-    // Fewer matches than this are counted; more are read as the list scrolls.
+    // Rows of the list's order a search looks through before it chooses how
+    // to find its matches.
+    static constexpr int ProbeRows = 5000;
+    // Fewer matches than this, found through the index, are counted; more are
+    // read as the list scrolls.
     static constexpr int FewMatches = 2000;
 
     TicketListModel(Database& database, QObject* parent = nullptr);
@@ -73,6 +79,18 @@ private:
     // limit rows from the first, in the list's order or its reverse; none
     // when the read failed (the operator is told).
     std::optional<std::vector<QVariantList>> readRows(int first, int limit, bool reversed) const;
+    // Matches among the first rowsToWalk rows of the list's order.
+    std::optional<std::vector<QVariantList>> readWalkedMatches(int first, int limit,
+                                                               qint64 rowsToWalk) const;
+    // Matches found through the search index, then sorted.
+    std::optional<std::vector<QVariantList>> readGatheredMatches(int first, int limit,
+                                                                 bool reversed) const;
+    std::optional<std::vector<QVariantList>>
+    readStatement(const QString& statement, const QVariantList& values, bool reversed) const;
+    QString columnList() const;
+    // Whether walking the order finds a page sooner than the index would,
+    // from the matches among the first ProbeRows rows.
+    bool walkingPays(int probeMatches);
     // The first page of matches, and whether more follow.
     void readFirstMatches();
     void reportFailure(const QString& message) const;
@@ -89,6 +107,9 @@ private:
     int m_rows = 0;
     bool m_counted = true; // m_rows is every row, not only those read so far
     bool m_more = false;   // matches may follow the rows read
+    // Matches per row of the order while walking it finds them; 0 once the
+    // index finds them instead.
+    mutable double m_walkRate = 0;
     mutable QHash<int, std::vector<QVariantList>> m_pages;
     mutable bool m_failureReported = false;
 };

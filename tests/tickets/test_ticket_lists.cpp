@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 using namespace kv;
 using namespace kvtest;
@@ -402,7 +404,7 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
 {
     db().execute(QStringLiteral(
         "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\") "
-        "SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE WHEN n % 10 = 0 "
+        "SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE WHEN n % 100 = 0 "
         "THEN 'Other' ELSE 'Acme Waste' END FROM generate_series(1, 2500) AS n"));
     TicketListModel list(db());
     list.select(QStringLiteral("Tickets"), Settings);
@@ -420,14 +422,14 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
         view.scrollToBottom();
         return !list.canFetchMore({});
     }));
-    ASSERT_EQ(list.rowCount(), 2250);
+    ASSERT_EQ(list.rowCount(), 2475);
     QStringList numbers;
     for (int row = 0; row < list.rowCount(); ++row) {
         numbers.append(list.index(row, number).data().toString());
     }
     QStringList expected;
     for (int n = 1; n <= 2500; ++n) {
-        if (n % 10 != 0) {
+        if (n % 100 != 0) {
             expected.append(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
         }
     }
@@ -441,11 +443,91 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
     // Without the search every row is counted again.
     // A search few rows answer is counted at once, in the order asked for.
     list.setSearchText(QStringLiteral("other"));
-    EXPECT_EQ(list.rowCount(), 250);
+    EXPECT_EQ(list.rowCount(), 25);
     EXPECT_FALSE(list.canFetchMore({}));
-    EXPECT_EQ(list.index(0, net).data().toString(), QStringLiteral("96"));
-    EXPECT_EQ(list.index(249, net).data().toString(), QStringLiteral("0"));
+    EXPECT_EQ(list.index(0, net).data().toString(), QStringLiteral("75"));
+    EXPECT_EQ(list.index(24, net).data().toString(), QStringLiteral("3"));
     list.setSearchText(QString());
     EXPECT_EQ(list.rowCount(), 2500);
     EXPECT_FALSE(list.canFetchMore({}));
+}
+
+// However a search's matches are found — walking the order when they are
+// common near its top, through the index when they are few or lie far down,
+// or a walk that runs short and hands over to the index — scrolling to the
+// end shows every match once, in the order asked for.
+TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
+{
+    constexpr int Tickets = 50000;
+    // Clients by ticket number, in this order of precedence.
+    const auto client = [](int n) {
+        if (n <= 2000 && n % 2 != 0) {
+            return QStringLiteral("Acme Waste"); // only near the top of number order
+        }
+        if (n > 47900) {
+            return QStringLiteral("Late Haulage"); // only far down it
+        }
+        if (n % 10007 == 0) {
+            return QStringLiteral("Rare Metals");
+        }
+        if (n % 30 == 0) {
+            return QStringLiteral("Spread Civil"); // all the way through
+        }
+        return QStringLiteral("Walk In");
+    };
+    db().execute(
+        QStringLiteral(
+            "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\") "
+            "SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE "
+            "WHEN n <= 2000 AND n % 2 <> 0 THEN 'Acme Waste' WHEN n > 47900 THEN 'Late Haulage' "
+            "WHEN n % 10007 = 0 THEN 'Rare Metals' WHEN n % 30 = 0 THEN 'Spread Civil' "
+            "ELSE 'Walk In' END FROM generate_series(1, %1) AS n")
+            .arg(Tickets));
+    db().execute(QStringLiteral("ANALYZE \"Tickets\""));
+
+    TicketListModel list(db());
+    list.select(QStringLiteral("Tickets"), Settings);
+    const int number = list.columnOfField(QStringLiteral("TICKETNO"));
+    const int net = list.columnOfField(QStringLiteral("NUMNET"));
+
+    struct Search
+    {
+        const char* text;
+        const char* client;
+        bool byNetDescending;
+        bool counted; // all matches known before the first page
+    };
+    for (const Search& search : {Search{"acme", "Acme Waste", false, false},
+                                 Search{"SPREAD", "Spread Civil", false, false},
+                                 Search{"spread", "Spread Civil", true, false},
+                                 Search{"late", "Late Haulage", false, false},
+                                 Search{"rare", "Rare Metals", false, true}}) {
+        SCOPED_TRACE(QStringLiteral("%1%2")
+                         .arg(QLatin1String(search.text), search.byNetDescending ? " by net" : "")
+                         .toStdString());
+        list.sort(search.byNetDescending ? net : -1, Qt::DescendingOrder);
+        list.setSearchText(QLatin1String(search.text));
+        EXPECT_EQ(!list.canFetchMore({}), search.counted);
+        while (list.canFetchMore({})) {
+            list.fetchMore({});
+        }
+        std::vector<int> expected;
+        for (int n = 1; n <= Tickets; ++n) {
+            if (client(n) == QLatin1String(search.client)) {
+                expected.push_back(n);
+            }
+        }
+        if (search.byNetDescending) {
+            std::stable_sort(expected.begin(), expected.end(), [](int a, int b) {
+                return a % 97 > b % 97 || (a % 97 == b % 97 && a > b);
+            });
+        }
+        ASSERT_EQ(list.rowCount(), static_cast<int>(expected.size()));
+        std::vector<int> listed;
+        for (int row = 0; row < list.rowCount(); ++row) {
+            listed.push_back(list.index(row, number).data().toInt());
+        }
+        EXPECT_EQ(listed, expected);
+        list.setSearchText(QString());
+    }
 }
