@@ -106,11 +106,27 @@ void TicketListSearch(benchmark::State& state, Site* site)
     state.counters["found"] = list.rowCount();
 }
 
-// A search many tickets answer: one client's (a two-hundredth of the site).
+// A search many tickets answer: one client's (a hundred-and-fiftieth of the site).
 void TicketListSearchCommon(benchmark::State& state, Site* site)
 {
     kv::TicketListModel list(*site->db);
     list.select(QStringLiteral("Tickets"), kv::Settings);
+    int i = 0;
+    for (auto _ : state) {
+        list.setSearchText(i++ % 2 == 0 ? QStringLiteral("client 0042")
+                                        : QStringLiteral("CLIENT 0043"));
+        benchmark::DoNotOptimize(list.index(0, 0).data());
+    }
+    state.counters["found"] = list.rowCount();
+}
+
+// The same search with the list sorted by client: its matches lie together,
+// far down the order, so they are found through the index.
+void TicketListSearchCommonByClient(benchmark::State& state, Site* site)
+{
+    kv::TicketListModel list(*site->db);
+    list.select(QStringLiteral("Tickets"), kv::Settings);
+    list.sort(list.columnOfField(QStringLiteral("CLIENTNAME")), Qt::AscendingOrder);
     int i = 0;
     for (auto _ : state) {
         list.setSearchText(i++ % 2 == 0 ? QStringLiteral("client 0042")
@@ -189,6 +205,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("TicketListSearchCommon/" + n).c_str(),
                                      TicketListSearchCommon, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TicketListSearchCommonByClient/" + n).c_str(),
+                                     TicketListSearchCommonByClient, s)
             ->Unit(benchmark::kMillisecond);
         for (const char* field : {"NET", "DATE", "CLIENTNAME", "NUMNET"}) {
             benchmark::RegisterBenchmark(

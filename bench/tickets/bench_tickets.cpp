@@ -46,10 +46,11 @@ std::unique_ptr<Site> prepareSite(int tickets)
     site->db = std::make_unique<kv::Database>(QStringLiteral("bench_%1").arg(tickets));
     kvbench::OpenSite(*site->db, name, {tickets}, true);
     // The generated site uses every six-digit number up to its size; a site
-    // that still issues tickets has room left. Numbers from 900000 move out of
-    // the numbered range ("A00000"...), so the table keeps its size.
+    // that still issues tickets has room left. Numbers from 990000 move out of
+    // the numbered range ("A90000"...), so the table keeps its size; ten
+    // thousand numbers are room enough for any run and few rows to move.
     site->db->execute(QStringLiteral("UPDATE \"Tickets\" SET \"TICKETNO\" = 'A' || "
-                                     "substr(\"TICKETNO\", 2) WHERE \"TICKETNO\" >= '900000' "
+                                     "substr(\"TICKETNO\", 2) WHERE \"TICKETNO\" >= '990000' "
                                      "AND \"TICKETNO\" <= '99999999'"));
     site->db->execute(QStringLiteral("DELETE FROM \"Tickets\" WHERE \"TICKETNO\" = 'BENCH1'"));
     // Both changes leave dead index entries at the top of the numbered range, which a

@@ -10,6 +10,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
 
 namespace kv {
 
@@ -123,7 +124,7 @@ void TicketListModel::recount()
         // they are, walking the order fills a page sooner than the index,
         // whose cost grows with every match on the site.
         std::optional<std::vector<QVariantList>> probe =
-            readWalkedMatches(0, PageRows + 1, ProbeRows);
+            readWalkedMatches(0, PageRows + 1, ProbeRows, 0);
         if (!probe) {
             m_counted = false;
             m_more = false;
@@ -131,40 +132,42 @@ void TicketListModel::recount()
             return;
         }
         const int probeMatches = static_cast<int>(probe->size());
-        if (probeMatches > PageRows) {
+        if (probeMatches > PageRows || walkingPays(probeMatches)) {
             m_walkRate = static_cast<double>(probeMatches) / ProbeRows;
-            m_counted = false;
-            m_more = true;
-            probe->pop_back();
-            m_rows = PageRows;
-            m_pages.insert(0, std::move(*probe));
-            return;
+            // The walk goes on after the rows looked through.
+            const int wanted = PageRows + 1 - probeMatches;
+            std::optional<std::vector<QVariantList>> rest =
+                wanted > 0 ? readWalkedMatches(0, wanted, rowsToWalk(PageRows + 1), ProbeRows)
+                           : std::vector<QVariantList>{};
+            if (rest && static_cast<int>(rest->size()) == wanted) {
+                std::move(rest->begin(), rest->end(), std::back_inserter(*probe));
+                takeFirstMatches(std::move(*probe));
+                return;
+            }
+            m_walkRate = 0;
         }
-        if (walkingPays(probeMatches)) {
-            m_walkRate = static_cast<double>(probeMatches) / ProbeRows;
-            readFirstMatches();
-            return;
-        }
-        // A search few rows answer is found through the search index and
-        // counted; one many rows answer far down the order is read from the
-        // index as it is scrolled.
+        // Otherwise, or when the walk ran short, the index finds them; every match is gathered to
+        // be sorted anyway, so they are counted too.
         QVariantList values;
         const QString where = whereClause(values);
-        values.append(FewMatches);
-        m_query->setSql(QStringLiteral("SELECT count(*) AS n FROM (SELECT 1 FROM %1 WHERE %2 "
-                                       "LIMIT ?) AS found")
-                            .arg(QuoteIdentifier(m_table), where),
-                        values);
-        m_query->open();
-        const int found = m_query->value(QStringLiteral("n")).toInt();
-        m_query->close();
-        if (found >= FewMatches) {
-            readFirstMatches();
-            return;
-        }
+        values.append(PageRows);
         m_counted = true;
         m_more = false;
-        m_rows = found;
+        m_rows = 0;
+        std::optional<std::vector<QVariantList>> rows = readStatement(
+            QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
+                           "SELECT %1, count(*) OVER () AS kv_found FROM found ORDER BY %4 "
+                           "LIMIT ?")
+                .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(false)),
+            values, false);
+        if (!rows || rows->empty()) {
+            return;
+        }
+        m_rows = rows->front().constLast().toInt();
+        for (QVariantList& row : *rows) {
+            row.removeLast();
+        }
+        m_pages.insert(0, std::move(*rows));
         return;
     }
     m_counted = true;
@@ -233,22 +236,15 @@ QString TicketListModel::orderClause(bool reversed) const
     return terms.join(QLatin1Char(','));
 }
 
-void TicketListModel::readFirstMatches()
+void TicketListModel::takeFirstMatches(std::vector<QVariantList> rows)
 {
     m_counted = false;
-    m_rows = 0;
-    m_more = false;
-    // One row past the page tells whether more follow.
-    std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
-    if (!rows) {
-        return;
-    }
-    m_more = static_cast<int>(rows->size()) > PageRows;
+    m_more = static_cast<int>(rows.size()) > PageRows;
     if (m_more) {
-        rows->pop_back();
+        rows.pop_back();
     }
-    m_rows = static_cast<int>(rows->size());
-    m_pages.insert(0, std::move(*rows));
+    m_rows = static_cast<int>(rows.size());
+    m_pages.insert(0, std::move(rows));
 }
 
 bool TicketListModel::canFetchMore(const QModelIndex& parent) const
@@ -318,13 +314,10 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
 {
     if (!m_search.isEmpty()) {
         if (m_walkRate > 0 && !reversed) {
-            // Twice the rows the rate says, so that an uneven spread seldom
-            // falls back; a short page may just be the end of the list, which
-            // the index then confirms.
-            const qint64 rowsToWalk =
-                ProbeRows + static_cast<qint64>(2.0 * (first + limit) / m_walkRate);
+            // A short page may just be the end of the list, which the index
+            // then confirms.
             std::optional<std::vector<QVariantList>> rows =
-                readWalkedMatches(first, limit, rowsToWalk);
+                readWalkedMatches(first, limit, rowsToWalk(first + limit), 0);
             if (!rows || static_cast<int>(rows->size()) == limit) {
                 return rows;
             }
@@ -342,8 +335,14 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
         values, reversed);
 }
 
-std::optional<std::vector<QVariantList>> TicketListModel::readWalkedMatches(int first, int limit,
-                                                                            qint64 rowsToWalk) const
+qint64 TicketListModel::rowsToWalk(int matches) const
+{
+    // Twice the rows the rate says, so that an uneven spread seldom falls back.
+    return ProbeRows + static_cast<qint64>(2.0 * matches / m_walkRate);
+}
+
+std::optional<std::vector<QVariantList>>
+TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int rowsToSkip) const
 {
     // The walked rows come through the order's own index; the search looks
     // only at them.
@@ -352,14 +351,15 @@ std::optional<std::vector<QVariantList>> TicketListModel::readWalkedMatches(int 
     for (const Field& field : m_fields) {
         columns.push_back({field.name, field.isText});
     }
-    values.append(rowsToWalk);
+    values.append(rowsToWalk - rowsToSkip);
+    values.append(rowsToSkip);
     values.append(likePattern(m_search));
     values.append(limit);
     values.append(first);
     const QString order = orderClause(false);
     return readStatement(
         QStringLiteral("SELECT %1 FROM (SELECT %1, serial FROM %2 WHERE %3 >= ? ORDER BY %4 "
-                       "LIMIT ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
+                       "LIMIT ? OFFSET ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(columnList(), QuoteIdentifier(m_table), QuoteIdentifier(m_rangeColumn), order,
                  SearchExpression(columns)),
         values, false);

@@ -18,9 +18,9 @@ struct SettingsRecord;
 // screen. Sorting and searching run on the server. Without a search the rows
 // are counted. A search looks through the first rows of the list's order
 // first: when matches are common there, the order is walked and its matches
-// read as the list is scrolled (fetchMore); otherwise they are found through
-// the search index, and counted when they are few. Read-only: stored tickets
-// are legal records.
+// read as the list is scrolled (fetchMore); otherwise they are found and
+// counted through the search index. Read-only: stored tickets are legal
+// records.
 class TicketListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,9 +29,6 @@ public:
     // Rows of the list's order a search looks through before it chooses how
     // to find its matches.
     static constexpr int ProbeRows = 5000;
-    // Fewer matches than this, found through the index, are counted; more are
-    // read as the list scrolls.
-    static constexpr int FewMatches = 2000;
 
     TicketListModel(Database& database, QObject* parent = nullptr);
     ~TicketListModel() override;
@@ -79,9 +76,12 @@ private:
     // limit rows from the first, in the list's order or its reverse; none
     // when the read failed (the operator is told).
     std::optional<std::vector<QVariantList>> readRows(int first, int limit, bool reversed) const;
-    // Matches among the first rowsToWalk rows of the list's order.
-    std::optional<std::vector<QVariantList>> readWalkedMatches(int first, int limit,
-                                                               qint64 rowsToWalk) const;
+    // Matches among the first rowsToWalk rows of the list's order, leaving
+    // out the first rowsToSkip of them.
+    std::optional<std::vector<QVariantList>>
+    readWalkedMatches(int first, int limit, qint64 rowsToWalk, int rowsToSkip) const;
+    // Rows of the order to walk for this many matches at the rate seen so far.
+    qint64 rowsToWalk(int matches) const;
     // Matches found through the search index, then sorted.
     std::optional<std::vector<QVariantList>> readGatheredMatches(int first, int limit,
                                                                  bool reversed) const;
@@ -91,8 +91,8 @@ private:
     // Whether walking the order finds a page sooner than the index would,
     // from the matches among the first ProbeRows rows.
     bool walkingPays(int probeMatches);
-    // The first page of matches, and whether more follow.
-    void readFirstMatches();
+    // Shows rows as the first matches; one past a page says more follow.
+    void takeFirstMatches(std::vector<QVariantList> rows);
     void reportFailure(const QString& message) const;
 
     std::unique_ptr<SqlQuery> m_query;

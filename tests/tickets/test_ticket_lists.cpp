@@ -453,9 +453,9 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
 }
 
 // However a search's matches are found — walking the order when they are
-// common near its top, through the index when they are few or lie far down,
-// or a walk that runs short and hands over to the index — scrolling to the
-// end shows every match once, in the order asked for.
+// common near its top, through the index (and counted) when they are few or
+// lie far down, or a walk that runs short and hands over to the index —
+// scrolling to the end shows every match once, in the order asked for.
 TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
 {
     constexpr int Tickets = 50000;
@@ -500,7 +500,7 @@ TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
     for (const Search& search : {Search{"acme", "Acme Waste", false, false},
                                  Search{"SPREAD", "Spread Civil", false, false},
                                  Search{"spread", "Spread Civil", true, false},
-                                 Search{"late", "Late Haulage", false, false},
+                                 Search{"late", "Late Haulage", false, true},
                                  Search{"rare", "Rare Metals", false, true}}) {
         SCOPED_TRACE(QStringLiteral("%1%2")
                          .arg(QLatin1String(search.text), search.byNetDescending ? " by net" : "")
