@@ -64,6 +64,15 @@ void addListIndexes(kv::Database& db)
 
 } // namespace
 
+void SetAuditTriggers(kv::Database& db, bool enabled)
+{
+    for (const QString& table : kv::AuditedTables()) {
+        db.execute(QStringLiteral("ALTER TABLE %1 %2 TRIGGER \"kv_audit\"")
+                       .arg(kv::QuoteIdentifier(table),
+                            enabled ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")));
+    }
+}
+
 std::vector<int> SiteSizes(const char* defaults)
 {
     QString sizes = qEnvironmentVariable("KELVAMORAN_BENCH_SIZES");
@@ -115,14 +124,7 @@ void FillSite(kv::Database& db, const SiteSize& size)
     const QString trucks = QString::number(size.trucks);
     const QString tickets = QString::number(size.tickets);
     const QString firstDay = TicketDate(1, size.tickets);
-    // The generated history stands for records kept before the audit trail began.
-    const auto auditTriggers = [&db](const char* state) {
-        for (const QString& table : kv::AuditedTables()) {
-            db.execute(QStringLiteral("ALTER TABLE %1 %2 TRIGGER \"kv_audit\"")
-                           .arg(kv::QuoteIdentifier(table), QLatin1String(state)));
-        }
-    };
-    auditTriggers("DISABLE");
+    SetAuditTriggers(db, false);
 
     db.execute(
         QStringLiteral("INSERT INTO \"Clients\" "
@@ -175,7 +177,7 @@ void FillSite(kv::Database& db, const SiteSize& size)
             .arg(tickets,
                  QDate::fromString(firstDay, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate),
                  products, trucks));
-    auditTriggers("ENABLE");
+    SetAuditTriggers(db, true);
     db.execute(QStringLiteral("ANALYZE"));
 }
 

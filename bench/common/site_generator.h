@@ -28,6 +28,10 @@ struct SiteSize
 // (INSERT ... SELECT over generate_series), so a million tickets take seconds.
 void FillSite(kv::Database& db, const SiteSize& size);
 
+// Turns the audit trail's row triggers off or on again: generated history and
+// the benchmarks' own preparations stand for records kept before it began.
+void SetAuditTriggers(kv::Database& db, bool enabled);
+
 // Opens db on the benchmark server's database of this name. When the database is
 // missing or holds another number of tickets (fewer, with atLeast), it is made
 // afresh and filled first, which is said on stderr with the time it took.

@@ -49,10 +49,12 @@ std::unique_ptr<Site> prepareSite(int tickets)
     // that still issues tickets has room left. Numbers from 990000 move out of
     // the numbered range ("A90000"...), so the table keeps its size; ten
     // thousand numbers are room enough for any run and few rows to move.
+    kvbench::SetAuditTriggers(*site->db, false);
     site->db->execute(QStringLiteral("UPDATE \"Tickets\" SET \"TICKETNO\" = 'A' || "
                                      "substr(\"TICKETNO\", 2) WHERE \"TICKETNO\" >= '990000' "
                                      "AND \"TICKETNO\" <= '99999999'"));
     site->db->execute(QStringLiteral("DELETE FROM \"Tickets\" WHERE \"TICKETNO\" = 'BENCH1'"));
+    kvbench::SetAuditTriggers(*site->db, true);
     // Both changes leave dead index entries at the top of the numbered range, which a
     // site that only ever adds tickets does not have; the next-number read would walk
     // them until the next autovacuum.

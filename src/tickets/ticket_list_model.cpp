@@ -194,11 +194,12 @@ bool TicketListModel::walkingPays(int probeMatches)
     m_query->open();
     const double rows = std::max<double>(ProbeRows, m_query->value(QStringLiteral("n")).toDouble());
     m_query->close();
-    // Walking reads about PageRows / rate rows at some 3 us each; the index
-    // reads every match, rate * rows of them, at some 15 us each.
+    // Walking reads about PageRows / rate rows, at some 2.5 us each; the
+    // index reads every match, rate * rows of them, at some 25 us each
+    // (measured on a site of a million tickets).
     const double rate = static_cast<double>(probeMatches) / ProbeRows;
-    constexpr double WalkedRowCost = 3;
-    constexpr double GatheredMatchCost = 15;
+    constexpr double WalkedRowCost = 2.5;
+    constexpr double GatheredMatchCost = 25;
     return PageRows / rate * WalkedRowCost < rate * rows * GatheredMatchCost;
 }
 
