@@ -4,9 +4,9 @@
 #include "db/audit_schema.h"
 #include "db/database.h"
 #include "db/db_error.h"
-#include "db/quote_identifier.h"
 #include "db/list_index_builder.h"
 #include "db/list_indexes.h"
+#include "db/quote_identifier.h"
 #include "db/schema.h"
 #include "db/sql_query.h"
 
