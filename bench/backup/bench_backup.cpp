@@ -122,9 +122,13 @@ int main(int argc, char** argv)
         }
         const long afterBackup = peakKilobytes();
 
+        // The plain load, without the audit trail's row events that a \copy
+        // made outside the program would add; the restore is one event.
         const qint64 copyIn =
-            psql(name, {QStringLiteral("DELETE FROM \"Tickets\""),
-                        QStringLiteral("\\copy \"Tickets\" FROM '%1'").arg(psqlFile)});
+            psql(name, {QStringLiteral("ALTER TABLE \"Tickets\" DISABLE TRIGGER \"kv_audit\""),
+                        QStringLiteral("DELETE FROM \"Tickets\""),
+                        QStringLiteral("\\copy \"Tickets\" FROM '%1'").arg(psqlFile),
+                        QStringLiteral("ALTER TABLE \"Tickets\" ENABLE TRIGGER \"kv_audit\"")});
 
         timer.restart();
         const kv::RestoreReport restored = kv::RestoreTableFromFile(db, ticketsFile);
@@ -137,7 +141,8 @@ int main(int argc, char** argv)
             << "psql \\copy out (ms):     " << copyOut << '\n'
             << "backup, all tables (ms): " << backup << "  ratio "
             << QString::number(double(backup) / copyOut, 'f', 2) << '\n'
-            << "psql \\copy in (ms):      " << copyIn << "  (DELETE and COPY in one transaction)\n"
+            << "psql \\copy in (ms):      " << copyIn
+            << "  (DELETE and COPY in one transaction, no audit events)\n"
             << "restore Tickets (ms):    " << restore << "  ratio "
             << QString::number(double(restore) / copyIn, 'f', 2) << '\n'
             << "client peak RSS (MB):    start " << baseline / 1024 << ", after backup "
