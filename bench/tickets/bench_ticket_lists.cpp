@@ -106,11 +106,15 @@ void TicketListSearch(benchmark::State& state, Site* site)
     state.counters["found"] = list.rowCount();
 }
 
-// A search many tickets answer: one client's (a hundred-and-fiftieth of the site).
-void TicketListSearchCommon(benchmark::State& state, Site* site)
+// A search many tickets answer: one client's (a hundred-and-fiftieth of the
+// site), in the list's own order or sorted by a column first.
+void searchOneClient(benchmark::State& state, Site* site, const char* sortField)
 {
     kv::TicketListModel list(*site->db);
     list.select(QStringLiteral("Tickets"), kv::Settings);
+    if (sortField != nullptr) {
+        list.sort(list.columnOfField(QLatin1String(sortField)), Qt::AscendingOrder);
+    }
     int i = 0;
     for (auto _ : state) {
         list.setSearchText(i++ % 2 == 0 ? QStringLiteral("client 0042")
@@ -120,20 +124,16 @@ void TicketListSearchCommon(benchmark::State& state, Site* site)
     state.counters["found"] = list.rowCount();
 }
 
-// The same search with the list sorted by client: its matches lie together,
-// far down the order, so they are found through the index.
+void TicketListSearchCommon(benchmark::State& state, Site* site)
+{
+    searchOneClient(state, site, nullptr);
+}
+
+// Sorted by client, its matches lie together far down the order, so they are
+// found through the index.
 void TicketListSearchCommonByClient(benchmark::State& state, Site* site)
 {
-    kv::TicketListModel list(*site->db);
-    list.select(QStringLiteral("Tickets"), kv::Settings);
-    list.sort(list.columnOfField(QStringLiteral("CLIENTNAME")), Qt::AscendingOrder);
-    int i = 0;
-    for (auto _ : state) {
-        list.setSearchText(i++ % 2 == 0 ? QStringLiteral("client 0042")
-                                        : QStringLiteral("CLIENT 0043"));
-        benchmark::DoNotOptimize(list.index(0, 0).data());
-    }
-    state.counters["found"] = list.rowCount();
+    searchOneClient(state, site, "CLIENTNAME");
 }
 
 // Sorting the list by a column title, then reading the first page.
