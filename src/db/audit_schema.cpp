@@ -21,6 +21,13 @@ const char* const CanonicalExpression =
     "\"kv_audit_field\"(e.\"BEFORE\") || \"kv_audit_field\"(e.\"AFTER\") || "
     "\"kv_audit_field\"(e.\"REASON\")";
 
+// The chain's last event is read through the key index even while the
+// planner believes the table small: one statement changing many rows adds
+// all its events in one transaction, and a scan for each would make it
+// take time growing with the square of the rows.
+const char* const AppendPlanning = "SET enable_seqscan = off";
+const char* const AppendPlanningEntry = "enable_seqscan=off"; // as pg_proc lists it
+
 QString setting(const char* name)
 {
     return QStringLiteral("coalesce(current_setting('kelvamoran.%1', true), '')")
@@ -90,7 +97,7 @@ QStringList AuditTableStatements(const QString& schema)
     statements << QStringLiteral(
                       "CREATE FUNCTION \"kv_audit_append\"(kind text, number text, tablename text, "
                       "before text, after text, reason text) RETURNS bigint LANGUAGE plpgsql %1 "
-                      "AS $f$\n"
+                      "%11 AS $f$\n"
                       "DECLARE\n"
                       "  last %2%ROWTYPE;\n"
                       "  e %2%ROWTYPE;\n"
@@ -126,7 +133,7 @@ QStringList AuditTableStatements(const QString& schema)
                       .arg(AuditChainLock)
                       .arg(setting("workstation"), setting("osuser"), setting("acting"),
                            setting("operator"), setting("reason"),
-                           QLatin1String(CanonicalExpression));
+                           QLatin1String(CanonicalExpression), QLatin1String(AppendPlanning));
     // Row changes of a table being restored are the restore's one event.
     statements
         << QStringLiteral(
@@ -250,6 +257,27 @@ QString currentSchema(Database& database)
     return schema;
 }
 
+// A trail made before the append function planned its read through the
+// index gets that setting from a role that may change the function.
+void planAppendsThroughTheIndex(Database& database)
+{
+    SqlQuery query(database.connectionName(), QStringLiteral("auditAppendPlanning"));
+    query.setSql(
+        QStringLiteral("SELECT p.oid::regprocedure::text AS signature FROM "
+                       "pg_catalog.pg_proc p WHERE p.proname = 'kv_audit_append' AND "
+                       "p.pronamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE "
+                       "nspname = current_schema()) AND NOT coalesce(? = ANY(p.proconfig), "
+                       "false) AND pg_catalog.pg_has_role(p.proowner, 'MEMBER')"),
+        {QLatin1String(AppendPlanningEntry)});
+    query.open();
+    const QString signature = query.eof() ? QString() : query.valueAt(query.recNo(), 0).toString();
+    query.close();
+    if (!signature.isEmpty()) {
+        database.execute(
+            QStringLiteral("ALTER FUNCTION %1 %2").arg(signature, QLatin1String(AppendPlanning)));
+    }
+}
+
 } // namespace
 
 bool CreateMissingAuditTrail(Database& database)
@@ -277,6 +305,7 @@ bool CreateMissingAuditTrail(Database& database)
         }
         made = true;
     }
+    planAppendsThroughTheIndex(database);
     const QStringList audited = tablesWithAuditTrigger(database);
     for (const QString& table : AuditedTables()) {
         if (tables.contains(table) && !audited.contains(table)) {

@@ -129,3 +129,29 @@ TEST_F(AuditChain, EachKindOfTamperingIsFoundAtItsFirstEvent)
 }
 
 } // namespace
+
+// One statement changing many rows adds all its events in one transaction;
+// the append function reads the last of them through the key index, not by
+// a scan of every event added so far. A trail made before it did gets the
+// setting at the next start, and its chain still verifies.
+TEST_F(AuditChain, ATrailMadeBeforeReadsItsLastEventThroughTheIndexAfterAStart)
+{
+    const QString config = QStringLiteral(
+        "SELECT coalesce(array_to_string(proconfig, ','), '') FROM pg_catalog.pg_proc "
+        "WHERE proname = 'kv_audit_append'");
+    EXPECT_TRUE(column(config).value(0).contains(QStringLiteral("enable_seqscan=off")));
+
+    db().execute(QStringLiteral("ALTER FUNCTION \"kv_audit_append\"(text, text, text, text, "
+                                "text, text) RESET enable_seqscan"));
+    ASSERT_FALSE(column(config).value(0).contains(QStringLiteral("enable_seqscan")));
+    db().inTransaction([&] { CreateMissingAuditTrail(db()); });
+    EXPECT_TRUE(column(config).value(0).contains(QStringLiteral("enable_seqscan=off")));
+    // The search path the function was made with is kept.
+    EXPECT_TRUE(column(config).value(0).contains(QStringLiteral("search_path=")));
+
+    appendEvents(3000);
+    const QByteArray head = AuditChainHead(db());
+    EXPECT_TRUE(VerifyAuditChain(db(), head).intact);
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM \"AuditEvents\"")).value(0),
+              QStringLiteral("3000"));
+}
