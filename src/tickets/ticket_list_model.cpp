@@ -19,6 +19,10 @@ namespace {
 // Pages kept in memory; scrolling further reads them again.
 constexpr int CachedPages = 50;
 
+// Server memory for gathering a search's matches: enough to keep the rows of
+// a ten-million-ticket site exactly.
+constexpr int GatheringMemoryMB = 64;
+
 QString likePattern(const QString& text)
 {
     QString escaped = text;
@@ -154,7 +158,7 @@ void TicketListModel::recount()
         m_counted = true;
         m_more = false;
         m_rows = 0;
-        std::optional<std::vector<QVariantList>> rows = readStatement(
+        std::optional<std::vector<QVariantList>> rows = readGathered(
             QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
                            "SELECT %1, count(*) OVER () AS kv_found FROM found ORDER BY %4 "
                            "LIMIT ?")
@@ -375,11 +379,40 @@ std::optional<std::vector<QVariantList>> TicketListModel::readGatheredMatches(in
     const QString where = whereClause(values);
     values.append(limit);
     values.append(first);
-    return readStatement(
+    return readGathered(
         QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
                        "SELECT %1 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(reversed)),
         values, reversed);
+}
+
+std::optional<std::vector<QVariantList>> TicketListModel::readGathered(const QString& statement,
+                                                                       const QVariantList& values,
+                                                                       bool reversed) const
+{
+    // The index's list of rows to look at must stay exact: past work_mem it
+    // keeps only their pages, and every row on them is checked again (on a
+    // site of ten million tickets, millions of rows for one client's
+    // search). The connection's own setting is back before anything else
+    // reads on it.
+    const auto setWorkMemory = [this](const QString& statement) {
+        m_query->setSql(statement);
+        m_query->execSql();
+        m_query->close();
+    };
+    try {
+        setWorkMemory(QStringLiteral("SET work_mem = '%1MB'").arg(GatheringMemoryMB));
+    } catch (const Error& error) {
+        reportFailure(error.message());
+        return std::nullopt;
+    }
+    std::optional<std::vector<QVariantList>> rows = readStatement(statement, values, reversed);
+    try {
+        setWorkMemory(QStringLiteral("RESET work_mem"));
+    } catch (const Error& error) {
+        reportFailure(error.message());
+    }
+    return rows;
 }
 
 std::optional<std::vector<QVariantList>> TicketListModel::readStatement(const QString& statement,

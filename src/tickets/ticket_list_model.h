@@ -85,6 +85,9 @@ private:
     // Matches found through the search index, then sorted.
     std::optional<std::vector<QVariantList>> readGatheredMatches(int first, int limit,
                                                                  bool reversed) const;
+    // A statement gathering matches through the search index.
+    std::optional<std::vector<QVariantList>>
+    readGathered(const QString& statement, const QVariantList& values, bool reversed) const;
     std::optional<std::vector<QVariantList>>
     readStatement(const QString& statement, const QVariantList& values, bool reversed) const;
     QString columnList() const;

@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "core/errors.h"
 #include "db/database.h"
+#include "db/sql_query.h"
 #include "registers/register_fixture.h"
 #include "support/modal_watch.h"
 #include "support/screenshots.h"
@@ -530,4 +531,26 @@ TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
         EXPECT_EQ(listed, expected);
         list.setSearchText(QString());
     }
+}
+
+// Gathering a search's matches takes more server memory for that one read;
+// every other read on the program's connection keeps the server's setting.
+TEST_F(TicketLists, AGatheredSearchLeavesTheConnectionsMemorySettingAsItWas)
+{
+    db().execute(QStringLiteral("INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\") "
+                                "SELECT lpad(n::text, 6, '0'), 'R' || n FROM "
+                                "generate_series(1, 300) AS n"));
+    const auto workMemory = [this] {
+        SqlQuery show(db().connectionName(), QStringLiteral("showWorkMem"));
+        show.setSql(QStringLiteral("SELECT current_setting('work_mem') AS setting"));
+        show.open();
+        return show.text(QStringLiteral("setting"));
+    };
+    const QString before = workMemory();
+    TicketListModel list(db());
+    list.select(QStringLiteral("Tickets"), Settings);
+    list.setSearchText(QStringLiteral("R12"));
+    EXPECT_FALSE(list.canFetchMore({}));
+    EXPECT_EQ(list.rowCount(), 11); // R12, R120..R129
+    EXPECT_EQ(workMemory(), before);
 }
