@@ -213,12 +213,7 @@ QString TicketListModel::whereClause(QVariantList& values) const
     QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
     values.append(QString());
     if (!m_search.isEmpty()) {
-        // One text of all columns, the form the trigram index is built on.
-        std::vector<ListColumn> columns;
-        for (const Field& field : m_fields) {
-            columns.push_back({field.name, field.isText});
-        }
-        where += QStringLiteral(" AND %1 ILIKE ?").arg(SearchExpression(columns));
+        where += QStringLiteral(" AND %1 ILIKE ?").arg(searchExpression());
         values.append(likePattern(m_search));
     }
     return where;
@@ -305,6 +300,15 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     return &m_pages.insert(number, std::move(*rows)).value();
 }
 
+QString TicketListModel::searchExpression() const
+{
+    std::vector<ListColumn> columns;
+    for (const Field& field : m_fields) {
+        columns.push_back({field.name, field.isText});
+    }
+    return SearchExpression(columns);
+}
+
 QString TicketListModel::columnList() const
 {
     QStringList columns;
@@ -352,10 +356,6 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
     // The walked rows come through the order's own index; the search looks
     // only at them.
     QVariantList values{QString()};
-    std::vector<ListColumn> columns;
-    for (const Field& field : m_fields) {
-        columns.push_back({field.name, field.isText});
-    }
     values.append(rowsToWalk - rowsToSkip);
     values.append(rowsToSkip);
     values.append(likePattern(m_search));
@@ -366,7 +366,7 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
         QStringLiteral("SELECT %1 FROM (SELECT %1, serial FROM %2 WHERE %3 >= ? ORDER BY %4 "
                        "LIMIT ? OFFSET ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(columnList(), QuoteIdentifier(m_table), QuoteIdentifier(m_rangeColumn), order,
-                 SearchExpression(columns)),
+                 searchExpression()),
         values, false);
 }
 

@@ -91,6 +91,8 @@ private:
     std::optional<std::vector<QVariantList>>
     readStatement(const QString& statement, const QVariantList& values, bool reversed) const;
     QString columnList() const;
+    // One text of all columns, the form the trigram index is built on.
+    QString searchExpression() const;
     // Whether walking the order finds a page sooner than the index would,
     // from the matches among the first ProbeRows rows.
     bool walkingPays(int probeMatches);

@@ -14,6 +14,7 @@
 #include "support/settings_file.h"
 
 #include <QMutex>
+#include <functional>
 
 using namespace kv;
 
@@ -84,6 +85,10 @@ protected:
 
     void prepareClerk(const std::vector<const char*>& statements);
     void pointStoreAtClerk(kvtest::SettingsFile& settings);
+    // Starts the main window on the clerk's role, nothing said to the
+    // operator, and hands the open window to check.
+    void startAsClerk(const kvtest::ScopedPlatform& presenter,
+                      const std::function<void(TfmMain&)>& check);
     void dropClerk();
 
     static std::unique_ptr<kvtest::PrivateCluster> s_cluster;
@@ -223,6 +228,18 @@ void DatabaseSetup::pointStoreAtClerk(kvtest::SettingsFile& settings)
                                  {QStringLiteral("SQLDatabaseName"), ProgramDatabaseName}});
 }
 
+void DatabaseSetup::startAsClerk(const kvtest::ScopedPlatform& presenter,
+                                 const std::function<void(TfmMain&)>& check)
+{
+    kvtest::SettingsFile settings;
+    pointStoreAtClerk(settings);
+    TfmMain window;
+    ASSERT_TRUE(window.FormCreate());
+    EXPECT_TRUE(presenter->records().empty())
+        << presenter->texts().join(QLatin1Char('\n')).toStdString();
+    check(window);
+}
+
 void DatabaseSetup::dropClerk()
 {
     auto db = openProgramDatabase();
@@ -237,20 +254,14 @@ TEST_F(DatabaseSetup, ARoleThatDoesNotOwnTheTablesStartsAndLogsTheMissingIndexes
 {
     kvtest::ScopedPlatform presenter;
     prepareClerk({"DROP INDEX \"Tickets_TICKETNO_idx\"", "DROP INDEX \"Clients_NAME_idx\""});
-    kvtest::SettingsFile settings;
-    pointStoreAtClerk(settings);
     const LogCollector log;
-    {
-        TfmMain window;
-        ASSERT_TRUE(window.FormCreate());
-        EXPECT_TRUE(presenter->records().empty())
-            << presenter->texts().join(QLatin1Char('\n')).toStdString();
+    startAsClerk(presenter, [](TfmMain& window) {
         ASSERT_TRUE(window.database().isOpen());
         EXPECT_EQ(window.database().parameters().userName, QStringLiteral("kvclerk"));
         EXPECT_TRUE(window.database().tbTickets().isActive());
         EXPECT_EQ(window.database().tbTickets().displayLabel(QStringLiteral("CUSTOM1")),
                   QStringLiteral("Load ref"));
-    }
+    });
     const QStringList reports =
         LogCollector::lines().filter(QStringLiteral("indexes could not be added"));
     ASSERT_EQ(reports.size(), 1) << LogCollector::lines().join(QLatin1Char('\n')).toStdString();
@@ -268,19 +279,13 @@ TEST_F(DatabaseSetup, ARoleThatMayNotCreateTheAddedTablesStartsWithoutThem)
     kvtest::ScopedPlatform presenter;
     prepareClerk({"DROP TABLE \"Pictures\"", "DROP TABLE \"CrossingTickets\", \"Crossings\"",
                   "REVOKE CREATE ON SCHEMA public FROM PUBLIC"});
-    kvtest::SettingsFile settings;
-    pointStoreAtClerk(settings);
     const LogCollector log;
-    {
-        TfmMain window;
-        ASSERT_TRUE(window.FormCreate());
-        EXPECT_TRUE(presenter->records().empty())
-            << presenter->texts().join(QLatin1Char('\n')).toStdString();
+    startAsClerk(presenter, [](TfmMain& window) {
         EXPECT_TRUE(window.database().tbTickets().isActive());
         for (const char* table : {"Pictures", "Crossings", "CrossingTickets"}) {
             EXPECT_FALSE(ExistingTables(window.database()).contains(QLatin1String(table))) << table;
         }
-    }
+    });
     for (const char* table : {"Pictures", "Crossings"}) {
         const QStringList reports = LogCollector::lines().filter(
             QStringLiteral("The table \"%1\" could not be made").arg(QLatin1String(table)));
