@@ -136,6 +136,28 @@ void TicketListSearchCommonByClient(benchmark::State& state, Site* site)
     searchOneClient(state, site, "CLIENTNAME");
 }
 
+// Scrolling on through one client's tickets: the page after DeepPages pages
+// already read, which should cost what the second one does.
+void TicketListSearchCommonDeepPage(benchmark::State& state, Site* site)
+{
+    constexpr int DeepPages = 20;
+    kv::TicketListModel list(*site->db);
+    list.select(QStringLiteral("Tickets"), kv::Settings);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.setSearchText(i++ % 2 == 0 ? QStringLiteral("client 0042")
+                                        : QStringLiteral("CLIENT 0043"));
+        for (int page = 1; page < DeepPages && list.canFetchMore({}); ++page) {
+            list.fetchMore({});
+        }
+        state.ResumeTiming();
+        list.fetchMore({});
+        benchmark::DoNotOptimize(list.index(list.rowCount() - 1, 0).data());
+    }
+    state.counters["rows"] = list.rowCount();
+}
+
 // Sorting the list by a column title, then reading the first page.
 void TicketListSortBy(benchmark::State& state, Site* site, const char* field)
 {
@@ -209,6 +231,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("TicketListSearchCommonByClient/" + n).c_str(),
                                      TicketListSearchCommonByClient, s)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TicketListSearchCommonDeepPage/" + n).c_str(),
+                                     TicketListSearchCommonDeepPage, s)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(4);
         for (const char* field : {"NET", "DATE", "CLIENTNAME", "NUMNET"}) {
             benchmark::RegisterBenchmark(
                 ("TicketListSortBy" + std::string(field) + "/" + n).c_str(),

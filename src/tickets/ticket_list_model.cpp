@@ -122,6 +122,7 @@ void TicketListModel::readFields()
 void TicketListModel::recount()
 {
     m_pages.clear();
+    m_pageStarts.clear();
     m_walkRate = 0;
     if (!m_search.isEmpty()) {
         // The first rows of the order tell whether matches are common; when
@@ -219,21 +220,83 @@ QString TicketListModel::whereClause(QVariantList& values) const
     return where;
 }
 
-QString TicketListModel::orderClause(bool reversed) const
+QStringList TicketListModel::orderTerms() const
 {
-    const bool ascending = (m_sortOrder == Qt::AscendingOrder) != reversed;
-    QStringList terms;
     if (m_sortColumn >= 0) {
         const Field& field = m_fields[static_cast<std::size_t>(m_sortColumn)];
-        terms = SortTerms({field.name, field.isText}, ascending);
-    } else {
-        const QString direction = reversed ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        for (const QString& name : m_defaultOrder) {
-            terms.append(QuoteIdentifier(name) + direction);
+        QStringList terms = SortTerms({field.name, field.isText}, true);
+        for (QString& term : terms) {
+            term.chop(4); // " ASC"
         }
-        terms.append(QuoteIdentifier(QStringLiteral("serial")) + direction);
+        return terms;
+    }
+    QStringList terms;
+    for (const QString& name : m_defaultOrder) {
+        terms.append(QuoteIdentifier(name));
+    }
+    terms.append(QuoteIdentifier(QStringLiteral("serial")));
+    return terms;
+}
+
+bool TicketListModel::ascending(bool reversed) const
+{
+    const bool sortedUp = m_sortColumn < 0 || m_sortOrder == Qt::AscendingOrder;
+    return sortedUp != reversed;
+}
+
+QString TicketListModel::orderClause(bool reversed) const
+{
+    const QString direction =
+        ascending(reversed) ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    QStringList terms = orderTerms();
+    for (QString& term : terms) {
+        term += direction;
     }
     return terms.join(QLatin1Char(','));
+}
+
+QStringList TicketListModel::keyColumns() const
+{
+    if (m_sortColumn >= 0) {
+        return {m_fields[static_cast<std::size_t>(m_sortColumn)].name};
+    }
+    return m_defaultOrder;
+}
+
+QString TicketListModel::keyList() const
+{
+    // Named apart from the columns, which the order names.
+    QStringList keys;
+    for (const QString& column : keyColumns()) {
+        keys.append(
+            QStringLiteral("%1::text AS kv_key%2").arg(QuoteIdentifier(column)).arg(keys.size()));
+    }
+    keys.append(QStringLiteral("serial::text AS kv_serial"));
+    return keys.join(QLatin1Char(','));
+}
+
+void TicketListModel::rememberPageStarts(int first, const std::vector<QVariantList>& rows) const
+{
+    // A row comparison leaves out rows whose key holds a null, and with
+    // more than one column those can sort among the others: such pages are
+    // found by walking from the top instead.
+    if (keyColumns().size() != 1) {
+        return;
+    }
+    const qsizetype keyAt = static_cast<qsizetype>(m_fields.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        if ((row + 1) % PageRows != 0) {
+            continue;
+        }
+        const QVariantList key = rows[i].mid(keyAt);
+        const bool complete =
+            !key.isEmpty() && std::none_of(key.begin(), key.end(),
+                                           [](const QVariant& value) { return value.isNull(); });
+        if (complete) {
+            m_pageStarts.insert((row + 1) / PageRows, key);
+        }
+    }
 }
 
 void TicketListModel::takeFirstMatches(std::vector<QVariantList> rows)
@@ -243,6 +306,7 @@ void TicketListModel::takeFirstMatches(std::vector<QVariantList> rows)
     if (m_more) {
         rows.pop_back();
     }
+    rememberPageStarts(0, rows);
     m_rows = static_cast<int>(rows.size());
     m_pages.insert(0, std::move(rows));
 }
@@ -325,12 +389,26 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
         if (m_walkRate > 0 && !reversed) {
             // A short page may just be the end of the list, which the index
             // then confirms.
+            // A page whose first row follows a known key is walked from
+            // there, so that scrolling deep costs what the first pages did.
+            const auto start = first % PageRows == 0 ? m_pageStarts.constFind(first / PageRows)
+                                                     : m_pageStarts.constEnd();
+            const QVariantList* after = start != m_pageStarts.constEnd() ? &start.value() : nullptr;
+            const qint64 walked = rowsToWalk(after != nullptr ? limit : first + limit);
             std::optional<std::vector<QVariantList>> rows =
-                readWalkedMatches(first, limit, rowsToWalk(first + limit), 0);
+                readWalkedMatches(after != nullptr ? 0 : first, limit, walked, 0, after);
+            if (rows) {
+                rememberPageStarts(first, *rows);
+            }
             if (!rows || static_cast<int>(rows->size()) == limit) {
                 return rows;
             }
-            m_walkRate = 0;
+            // Short: the last matches when the order ended within the walk;
+            // otherwise they thin out here and the index confirms this page.
+            const std::optional<bool> ended = orderEndsWithin(walked, after);
+            if (!ended || *ended) {
+                return ended ? rows : std::nullopt;
+            }
         }
         return readGatheredMatches(first, limit, reversed);
     }
@@ -351,11 +429,16 @@ qint64 TicketListModel::rowsToWalk(int matches) const
 }
 
 std::optional<std::vector<QVariantList>>
-TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int rowsToSkip) const
+TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int rowsToSkip,
+                                   const QVariantList* after) const
 {
     // The walked rows come through the order's own index; the search looks
     // only at them.
     QVariantList values{QString()};
+    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
+    if (after != nullptr) {
+        where += QStringLiteral(" AND ") + rowsAfter(*after, values);
+    }
     values.append(rowsToWalk - rowsToSkip);
     values.append(rowsToSkip);
     values.append(likePattern(m_search));
@@ -363,11 +446,52 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
     values.append(first);
     const QString order = orderClause(false);
     return readStatement(
-        QStringLiteral("SELECT %1 FROM (SELECT %1, serial FROM %2 WHERE %3 >= ? ORDER BY %4 "
+        QStringLiteral("SELECT %1, %6 FROM (SELECT %1, serial FROM %2 WHERE %3 ORDER BY %4 "
                        "LIMIT ? OFFSET ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(columnList(), QuoteIdentifier(m_table), QuoteIdentifier(m_rangeColumn), order,
-                 searchExpression()),
+            .arg(columnList(), QuoteIdentifier(m_table), where, order, searchExpression(),
+                 keyList()),
         values, false);
+}
+
+std::optional<bool> TicketListModel::orderEndsWithin(qint64 rows, const QVariantList* after) const
+{
+    QVariantList values{QString()};
+    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
+    if (after != nullptr) {
+        where += QStringLiteral(" AND ") + rowsAfter(*after, values);
+    }
+    values.append(rows);
+    std::optional<std::vector<QVariantList>> counted = readStatement(
+        QStringLiteral("SELECT count(*) FROM (SELECT serial FROM %1 WHERE %2 ORDER BY %3 LIMIT ?) "
+                       "AS walked")
+            .arg(QuoteIdentifier(m_table), where, orderClause(false)),
+        values, false);
+    if (!counted) {
+        return std::nullopt;
+    }
+    return counted->front().value(0).toLongLong() < rows;
+}
+
+QString TicketListModel::rowsAfter(const QVariantList& key, QVariantList& values) const
+{
+    // The order's own terms, so that the index reads on from the key: each
+    // is a key column, or lower() of the column that follows it; serial is
+    // last. The key is text and the server reads it as the column's type.
+    const QStringList terms = orderTerms();
+    QStringList placeholders;
+    qsizetype column = 0;
+    for (const QString& term : terms) {
+        const bool lowered = term.startsWith(QLatin1String("lower("));
+        placeholders.append(lowered ? QStringLiteral("lower(?::text)") : QStringLiteral("?"));
+        values.append(key.value(std::min(column, key.size() - 1)));
+        if (!lowered) {
+            ++column;
+        }
+    }
+    return QStringLiteral("ROW(%1) %2 ROW(%3)")
+        .arg(terms.join(QLatin1Char(',')),
+             ascending(false) ? QStringLiteral(">") : QStringLiteral("<"),
+             placeholders.join(QLatin1Char(',')));
 }
 
 std::optional<std::vector<QVariantList>> TicketListModel::readGatheredMatches(int first, int limit,
@@ -531,6 +655,7 @@ void TicketListModel::sort(int column, Qt::SortOrder order)
     m_sortColumn = column;
     m_sortOrder = order;
     m_pages.clear();
+    m_pageStarts.clear();
     if (!m_counted) {
         // Matches read so far were the first in the old order, and whether
         // walking it pays depends on the order.

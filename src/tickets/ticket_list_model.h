@@ -72,14 +72,30 @@ private:
     QString whereClause(QVariantList& values) const;
     // The order of the list, or its exact reverse.
     QString orderClause(bool reversed) const;
+    // The terms of the order, without their direction.
+    QStringList orderTerms() const;
+    bool ascending(bool reversed) const;
+    // The columns a row's place in the order is told by, before serial,
+    // and the text of them and of serial.
+    QStringList keyColumns() const;
+    QString keyList() const;
     const std::vector<QVariantList>* page(int number) const;
     // limit rows from the first, in the list's order or its reverse; none
     // when the read failed (the operator is told).
     std::optional<std::vector<QVariantList>> readRows(int first, int limit, bool reversed) const;
-    // Matches among the first rowsToWalk rows of the list's order, leaving
-    // out the first rowsToSkip of them.
+    // Matches among the first rowsToWalk rows of the list's order (those
+    // after a key when one is given), leaving out the first rowsToSkip of
+    // them. Each row carries its key after its columns.
     std::optional<std::vector<QVariantList>>
-    readWalkedMatches(int first, int limit, qint64 rowsToWalk, int rowsToSkip) const;
+    readWalkedMatches(int first, int limit, qint64 rowsToWalk, int rowsToSkip,
+                      const QVariantList* after = nullptr) const;
+    // Whether fewer than rows rows of the order follow the key (or its
+    // start); none when the read failed.
+    std::optional<bool> orderEndsWithin(qint64 rows, const QVariantList* after) const;
+    // The condition for rows after a key in the list's order.
+    QString rowsAfter(const QVariantList& key, QVariantList& values) const;
+    // Notes the key of the last row before each page among rows read from first.
+    void rememberPageStarts(int first, const std::vector<QVariantList>& rows) const;
     // Rows of the order to walk for this many matches at the rate seen so far.
     qint64 rowsToWalk(int matches) const;
     // Matches found through the search index, then sorted.
@@ -112,10 +128,12 @@ private:
     int m_rows = 0;
     bool m_counted = true; // m_rows is every row, not only those read so far
     bool m_more = false;   // matches may follow the rows read
-    // Matches per row of the order while walking it finds them; 0 once the
+    // Matches per row of the order when walking it finds them; 0 when the
     // index finds them instead.
-    mutable double m_walkRate = 0;
+    double m_walkRate = 0;
     mutable QHash<int, std::vector<QVariantList>> m_pages;
+    // For a walked search: the key of the last row before each page read.
+    mutable QHash<int, QVariantList> m_pageStarts;
     mutable bool m_failureReported = false;
 };
 

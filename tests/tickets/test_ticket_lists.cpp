@@ -456,79 +456,82 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
 // However a search's matches are found — walking the order when they are
 // common near its top, through the index (and counted) when they are few or
 // lie far down, or a walk that runs short and hands over to the index —
-// scrolling to the end shows every match once, in the order asked for.
+// scrolling to the end shows every match once, in the order asked for, and
+// so does reading them again from the top once the early pages were let go.
 TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
 {
-    constexpr int Tickets = 50000;
-    // Clients by ticket number, in this order of precedence.
-    const auto client = [](int n) {
-        if (n <= 2000 && n % 2 != 0) {
-            return QStringLiteral("Acme Waste"); // only near the top of number order
-        }
-        if (n > 47900) {
-            return QStringLiteral("Late Haulage"); // only far down it
-        }
-        if (n % 10007 == 0) {
-            return QStringLiteral("Rare Metals");
-        }
-        if (n % 30 == 0) {
-            return QStringLiteral("Spread Civil"); // all the way through
-        }
-        return QStringLiteral("Walk In");
-    };
-    db().execute(
-        QStringLiteral(
-            "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\") "
-            "SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE "
-            "WHEN n <= 2000 AND n % 2 <> 0 THEN 'Acme Waste' WHEN n > 47900 THEN 'Late Haulage' "
-            "WHEN n % 10007 = 0 THEN 'Rare Metals' WHEN n % 30 = 0 THEN 'Spread Civil' "
-            "ELSE 'Walk In' END FROM generate_series(1, %1) AS n")
-            .arg(Tickets));
+    // Clients by ticket number, in order of precedence: Acme near the top of
+    // number order and again at its very end, Late only far down it, Rare
+    // seldom, Spread all the way through. The bay has ties, case apart, and
+    // nulls.
+    db().execute(QStringLiteral(
+        "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\", "
+        "\"CUSTOM1\") SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE "
+        "WHEN (n <= 2000 AND n % 2 <> 0) OR n > 49900 THEN 'Acme Waste' WHEN n > 47900 THEN 'Late "
+        "Haulage' "
+        "WHEN n % 10007 = 0 THEN 'Rare Metals' WHEN n % 30 = 0 THEN 'Spread Civil' "
+        "ELSE 'Walk In' END, CASE WHEN n % 7 = 0 THEN NULL WHEN n % 4 = 0 THEN 'Bay ' || n % 5 "
+        "ELSE 'bay ' || n % 5 END FROM generate_series(1, 50000) AS n"));
     db().execute(QStringLiteral("ANALYZE \"Tickets\""));
 
     TicketListModel list(db());
     list.select(QStringLiteral("Tickets"), Settings);
     const int number = list.columnOfField(QStringLiteral("TICKETNO"));
-    const int net = list.columnOfField(QStringLiteral("NUMNET"));
 
     struct Search
     {
         const char* text;
         const char* client;
-        bool byNetDescending;
+        const char* sortField; // the list's own order when null
+        Qt::SortOrder sortOrder;
+        const char* expectedOrder;
         bool counted; // all matches known before the first page
     };
-    for (const Search& search : {Search{"acme", "Acme Waste", false, false},
-                                 Search{"SPREAD", "Spread Civil", false, false},
-                                 Search{"spread", "Spread Civil", true, false},
-                                 Search{"late", "Late Haulage", false, true},
-                                 Search{"rare", "Rare Metals", false, true}}) {
-        SCOPED_TRACE(QStringLiteral("%1%2")
-                         .arg(QLatin1String(search.text), search.byNetDescending ? " by net" : "")
+    for (const Search& search :
+         {Search{"acme", "Acme Waste", nullptr, Qt::AscendingOrder, "serial", false},
+          Search{"SPREAD", "Spread Civil", nullptr, Qt::AscendingOrder, "serial", false},
+          Search{"spread", "Spread Civil", "NUMNET", Qt::DescendingOrder,
+                 "\"NUMNET\" DESC, serial DESC", false},
+          Search{"spread", "Spread Civil", "CUSTOM1", Qt::AscendingOrder,
+                 "lower(\"CUSTOM1\"), \"CUSTOM1\", serial", false},
+          Search{"spread", "Spread Civil", "CUSTOM1", Qt::DescendingOrder,
+                 "lower(\"CUSTOM1\") DESC NULLS FIRST, \"CUSTOM1\" DESC, serial DESC", false},
+          Search{"walk", "Walk In", nullptr, Qt::AscendingOrder, "serial", false},
+          Search{"late", "Late Haulage", nullptr, Qt::AscendingOrder, "serial", true},
+          Search{"rare", "Rare Metals", nullptr, Qt::AscendingOrder, "serial", true}}) {
+        SCOPED_TRACE(QStringLiteral("%1 by %2")
+                         .arg(QLatin1String(search.text), search.expectedOrder)
                          .toStdString());
-        list.sort(search.byNetDescending ? net : -1, Qt::DescendingOrder);
+        SqlQuery expectedQuery(db().connectionName(), QStringLiteral("expectedMatches"));
+        expectedQuery.setSql(QStringLiteral("SELECT \"TICKETNO\" FROM \"Tickets\" WHERE "
+                                            "\"CLIENTNAME\" = ? ORDER BY %1")
+                                 .arg(QLatin1String(search.expectedOrder)),
+                             {QLatin1String(search.client)});
+        expectedQuery.open();
+        std::vector<int> expected;
+        for (expectedQuery.first(); !expectedQuery.eof(); expectedQuery.next()) {
+            expected.push_back(expectedQuery.text(QStringLiteral("TICKETNO")).toInt());
+        }
+        expectedQuery.close();
+
+        list.sort(search.sortField != nullptr ? list.columnOfField(QLatin1String(search.sortField))
+                                              : -1,
+                  search.sortOrder);
         list.setSearchText(QLatin1String(search.text));
         EXPECT_EQ(!list.canFetchMore({}), search.counted);
         while (list.canFetchMore({})) {
             list.fetchMore({});
         }
-        std::vector<int> expected;
-        for (int n = 1; n <= Tickets; ++n) {
-            if (client(n) == QLatin1String(search.client)) {
-                expected.push_back(n);
-            }
-        }
-        if (search.byNetDescending) {
-            std::stable_sort(expected.begin(), expected.end(), [](int a, int b) {
-                return a % 97 > b % 97 || (a % 97 == b % 97 && a > b);
-            });
-        }
         ASSERT_EQ(list.rowCount(), static_cast<int>(expected.size()));
-        std::vector<int> listed;
-        for (int row = 0; row < list.rowCount(); ++row) {
-            listed.push_back(list.index(row, number).data().toInt());
-        }
-        EXPECT_EQ(listed, expected);
+        const auto listed = [&list, number] {
+            std::vector<int> numbers;
+            for (int row = 0; row < list.rowCount(); ++row) {
+                numbers.push_back(list.index(row, number).data().toInt());
+            }
+            return numbers;
+        };
+        EXPECT_EQ(listed(), expected);
+        EXPECT_EQ(listed(), expected) << "read again from the top";
         list.setSearchText(QString());
     }
 }
