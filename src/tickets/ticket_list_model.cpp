@@ -387,8 +387,6 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
 {
     if (!m_search.isEmpty()) {
         if (m_walkRate > 0 && !reversed) {
-            // A short page may just be the end of the list, which the index
-            // then confirms.
             // A page whose first row follows a known key is walked from
             // there, so that scrolling deep costs what the first pages did.
             const auto start = first % PageRows == 0 ? m_pageStarts.constFind(first / PageRows)
@@ -409,6 +407,11 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
             if (!ended || *ended) {
                 return ended ? rows : std::nullopt;
             }
+            rows = readGatheredMatches(first, limit, false);
+            if (rows) {
+                rememberPageStarts(first, *rows);
+            }
+            return rows;
         }
         return readGatheredMatches(first, limit, reversed);
     }
@@ -505,8 +508,8 @@ std::optional<std::vector<QVariantList>> TicketListModel::readGatheredMatches(in
     values.append(first);
     return readGathered(
         QStringLiteral("WITH found AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3) "
-                       "SELECT %1 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(reversed)),
+                       "SELECT %1, %5 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(reversed), keyList()),
         values, reversed);
 }
 

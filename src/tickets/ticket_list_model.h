@@ -98,7 +98,8 @@ private:
     void rememberPageStarts(int first, const std::vector<QVariantList>& rows) const;
     // Rows of the order to walk for this many matches at the rate seen so far.
     qint64 rowsToWalk(int matches) const;
-    // Matches found through the search index, then sorted.
+    // Matches found through the search index, then sorted; each row carries
+    // its key after its columns.
     std::optional<std::vector<QVariantList>> readGatheredMatches(int first, int limit,
                                                                  bool reversed) const;
     // A statement gathering matches through the search index.

@@ -467,7 +467,7 @@ TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
     db().execute(QStringLiteral(
         "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\", "
         "\"CUSTOM1\") SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE "
-        "WHEN (n <= 2000 AND n % 2 <> 0) OR n > 49900 THEN 'Acme Waste' WHEN n > 47900 THEN 'Late "
+        "WHEN (n <= 2000 AND n % 2 <> 0) OR n > 49700 THEN 'Acme Waste' WHEN n > 47900 THEN 'Late "
         "Haulage' "
         "WHEN n % 10007 = 0 THEN 'Rare Metals' WHEN n % 30 = 0 THEN 'Spread Civil' "
         "ELSE 'Walk In' END, CASE WHEN n % 7 = 0 THEN NULL WHEN n % 4 = 0 THEN 'Bay ' || n % 5 "
