@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -65,7 +66,17 @@ void VehiclesOnSite(benchmark::State& state, Site* site)
     state.counters["vehicles"] = static_cast<double>(listed);
 }
 
-// Opening the ticket list: counting the rows and reading the first page shown.
+// A large list is counted in the background; scrolling to its end waits for that.
+void waitForCount(kv::TicketListModel& list)
+{
+    while (list.canFetchMore({})) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+// Opening the ticket list: reading the first page shown (and counting the rows,
+// unless the list is large enough to be counted in the background).
 void TicketListOpens(benchmark::State& state, Site* site)
 {
     const long before = residentKb();
@@ -74,7 +85,10 @@ void TicketListOpens(benchmark::State& state, Site* site)
     for (auto _ : state) {
         list.select(QStringLiteral("Tickets"), kv::Settings);
         benchmark::DoNotOptimize(list.index(0, 0).data());
+        state.PauseTiming();
+        waitForCount(list);
         peak = std::max(peak, residentKb());
+        state.ResumeTiming();
     }
     state.counters["rows"] = list.rowCount();
     state.counters["MB_held"] = static_cast<double>(peak - before) / 1024.0;
@@ -88,6 +102,7 @@ void TicketListLastPage(benchmark::State& state, Site* site)
     for (auto _ : state) {
         state.PauseTiming();
         list.select(QStringLiteral("Tickets"), kv::Settings); // empties the page cache
+        waitForCount(list);
         state.ResumeTiming();
         benchmark::DoNotOptimize(list.index(list.rowCount() - 1, 0).data());
     }

@@ -1,16 +1,13 @@
 #include "list_index_builder.h"
 
-#include "config/settings.h"
 #include "list_indexes.h"
 #include "quote_identifier.h"
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
-#include <libpq-fe.h>
 
 namespace kv {
 
@@ -205,59 +202,28 @@ ListIndexBuilder::ListIndexBuilder(ConnectionParameters parameters)
 ListIndexBuilder::~ListIndexBuilder()
 {
     m_stop = true;
-    cancelRunningStatement();
+    m_canceller.cancel();
     wait();
-}
-
-void ListIndexBuilder::cancelRunningStatement()
-{
-    const QMutexLocker locker(&m_cancelLock);
-    if (m_cancel != nullptr) {
-        char reason[256];
-        PQcancel(static_cast<PGcancel*>(m_cancel), reason, sizeof reason);
-    }
 }
 
 void ListIndexBuilder::run()
 {
-    const QString name = QStringLiteral("listIndexes%1").arg(reinterpret_cast<quintptr>(this));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(m_parameters.host);
-        db.setPort(m_parameters.port);
-        db.setDatabaseName(m_parameters.databaseName);
-        db.setUserName(m_parameters.userName);
-        db.setPassword(m_parameters.password);
-        db.setConnectOptions(
-            QStringLiteral("connect_timeout=5;application_name=Kelvamoran;sslmode=%1")
-                .arg(IsSslMode(m_parameters.sslMode) ? m_parameters.sslMode
-                                                     : QStringLiteral("prefer")));
-        if (!db.open()) {
-            qWarning().noquote() << QStringLiteral("The ticket list indexes were not checked: %1")
-                                        .arg(db.lastError().text());
-        } else {
-            const QVariant handle = db.driver()->handle();
-            auto* connection = *static_cast<PGconn* const*>(handle.data());
-            {
-                const QMutexLocker locker(&m_cancelLock);
-                m_cancel = PQgetCancel(connection);
-            }
-            if (!m_stop) {
-                m_result = BuildListIndexes(db, m_stop);
-            }
-            {
-                const QMutexLocker locker(&m_cancelLock);
-                PQfreeCancel(static_cast<PGcancel*>(m_cancel));
-                m_cancel = nullptr;
-            }
-            db.close();
-            const QString report = ListIndexReport(m_result);
-            if (!report.isEmpty()) {
-                qWarning().noquote() << report;
-            }
-        }
+    BackgroundConnection connection(
+        m_parameters, QStringLiteral("listIndexes%1").arg(reinterpret_cast<quintptr>(this)));
+    if (!connection.isOpen()) {
+        qWarning().noquote() << QStringLiteral("The ticket list indexes were not checked: %1")
+                                    .arg(connection.errorText());
+        return;
     }
-    QSqlDatabase::removeDatabase(name);
+    m_canceller.attach(connection.database());
+    if (!m_stop) {
+        m_result = BuildListIndexes(connection.database(), m_stop);
+    }
+    m_canceller.detach();
+    const QString report = ListIndexReport(m_result);
+    if (!report.isEmpty()) {
+        qWarning().noquote() << report;
+    }
 }
 
 } // namespace kv

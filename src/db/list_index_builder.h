@@ -1,8 +1,8 @@
 #pragma once
 
+#include "background_connection.h"
 #include "database.h"
 
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
@@ -54,12 +54,9 @@ protected:
     void run() override;
 
 private:
-    void cancelRunningStatement();
-
     const ConnectionParameters m_parameters;
     std::atomic<bool> m_stop{false};
-    QMutex m_cancelLock;
-    void* m_cancel = nullptr; // libpq's PGcancel of the running build
+    StatementCanceller m_canceller;
     ListIndexResult m_result;
 };
 

@@ -52,6 +52,12 @@ void SqlQuery::setSql(const QString& statement, const QVariantList& values)
     m_values = values;
 }
 
+QVariant BoundValue(const QVariant& value)
+{
+    const bool emptyText = value.typeId() == QMetaType::QString && value.toString().isNull();
+    return emptyText ? QVariant(QString::fromLatin1("")) : value;
+}
+
 QString SqlQuery::sql() const
 {
     return m_lines.join(QLatin1Char('\n'));
@@ -90,11 +96,7 @@ QSqlQuery& SqlQuery::run(std::optional<QSqlQuery>& scratch, const QString& state
     for (int attempt = 1;; ++attempt) {
         QSqlQuery& query = PreparedStatements::get(m_connectionName, statement, forwardOnly);
         for (int i = 0; i < values.size(); ++i) {
-            const QVariant& value = values.at(i);
-            // Qt sends a null QString as NULL; a text left empty is the empty text.
-            const bool emptyText =
-                value.typeId() == QMetaType::QString && value.toString().isNull();
-            query.bindValue(i, emptyText ? QVariant(QString::fromLatin1("")) : value);
+            query.bindValue(i, BoundValue(values.at(i)));
         }
         if (query.exec()) {
             return query;

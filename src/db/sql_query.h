@@ -17,6 +17,10 @@ class QSqlDatabase;
 
 namespace kv {
 
+// What Qt is to send for a bound value: it sends a null QString as NULL, and
+// a text left empty is the empty text.
+QVariant BoundValue(const QVariant& value);
+
 // One of the program's shared queries (tbTickets, tbTrucks, ...): a statement
 // with bound values, the rows it returned, a current row, and the edits a
 // register window or a grid makes on those rows. Rows are written back to

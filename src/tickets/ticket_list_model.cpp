@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "core/errors.h"
+#include "db/background_count.h"
 #include "db/database.h"
 #include "db/list_indexes.h"
 #include "db/quote_identifier.h"
@@ -35,7 +36,7 @@ QString likePattern(const QString& text)
 } // namespace
 
 TicketListModel::TicketListModel(Database& database, QObject* parent)
-    : QAbstractTableModel(parent),
+    : QAbstractTableModel(parent), m_database(database),
       // A query of its own: the shared ticket query keeps what its other users selected.
       m_query(std::make_unique<SqlQuery>(database.connectionName(), QStringLiteral("qrTicketList")))
 {}
@@ -123,6 +124,7 @@ void TicketListModel::recount()
 {
     m_pages.clear();
     m_pageStarts.clear();
+    m_counting.reset();
     m_walkRate = 0;
     if (!m_search.isEmpty()) {
         // The first rows of the order tell whether matches are common; when
@@ -146,7 +148,7 @@ void TicketListModel::recount()
                            : std::vector<QVariantList>{};
             if (rest && static_cast<int>(rest->size()) == wanted) {
                 std::move(rest->begin(), rest->end(), std::back_inserter(*probe));
-                takeFirstMatches(std::move(*probe));
+                takeFirstRows(std::move(*probe));
                 return;
             }
             m_walkRate = 0;
@@ -179,12 +181,80 @@ void TicketListModel::recount()
     m_more = false;
     QVariantList values;
     const QString where = whereClause(values);
-    m_query->setSql(QStringLiteral("SELECT count(*) AS n FROM %1 WHERE %2")
-                        .arg(QuoteIdentifier(m_table), where),
-                    values);
+    const QString count = QStringLiteral("SELECT count(*) AS n FROM %1 WHERE %2")
+                              .arg(QuoteIdentifier(m_table), where);
+    if (estimatedRows() >= m_backgroundCountFrom) {
+        countInBackground(count, values);
+        return;
+    }
+    m_query->setSql(count, values);
     m_query->open();
     m_rows = m_query->value(QStringLiteral("n")).toInt();
     m_query->close();
+}
+
+void TicketListModel::countInBackground(const QString& statement, const QVariantList& values)
+{
+    // Counting ten million rows takes the server a second; the first page is
+    // shown meanwhile and more are read as it is scrolled.
+    m_rows = 0;
+    std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
+    if (!rows) {
+        m_counted = false;
+        return;
+    }
+    takeFirstRows(std::move(*rows));
+    m_counting = std::make_unique<BackgroundCount>(m_database.parameters(), statement, values);
+    const int generation = ++m_countGeneration;
+    connect(
+        m_counting.get(), &QThread::finished, this,
+        [this, generation] {
+            if (generation == m_countGeneration && m_counting) {
+                takeCount();
+            }
+        },
+        Qt::QueuedConnection);
+    m_counting->start(QThread::LowPriority);
+}
+
+void TicketListModel::takeCount()
+{
+    const std::unique_ptr<BackgroundCount> counting = std::move(m_counting);
+    if (!counting->rows()) {
+        // The list goes on being read as it is scrolled.
+        reportFailure(counting->failure());
+        return;
+    }
+    const int rows = static_cast<int>(*counting->rows());
+    if (rows < m_rows) {
+        // Tickets went while it counted: the rows read may no longer be the first.
+        beginResetModel();
+        m_pages.clear();
+        m_rows = rows;
+        m_counted = true;
+        m_more = false;
+        endResetModel();
+        return;
+    }
+    m_counted = true;
+    m_more = false;
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+}
+
+double TicketListModel::estimatedRows()
+{
+    // The server's own estimate: enough to choose how to read.
+    m_query->setSql(QStringLiteral("SELECT reltuples::bigint AS n FROM pg_catalog.pg_class "
+                                   "WHERE oid = to_regclass(?)"),
+                    {QuoteIdentifier(m_table)});
+    m_query->open();
+    const double rows = m_query->value(QStringLiteral("n")).toDouble();
+    m_query->close();
+    return rows;
 }
 
 bool TicketListModel::walkingPays(int probeMatches)
@@ -192,13 +262,7 @@ bool TicketListModel::walkingPays(int probeMatches)
     if (probeMatches == 0) {
         return false;
     }
-    // The server's own estimate of the rows is enough to choose by.
-    m_query->setSql(QStringLiteral("SELECT reltuples::bigint AS n FROM pg_catalog.pg_class "
-                                   "WHERE oid = to_regclass(?)"),
-                    {QuoteIdentifier(m_table)});
-    m_query->open();
-    const double rows = std::max<double>(ProbeRows, m_query->value(QStringLiteral("n")).toDouble());
-    m_query->close();
+    const double rows = std::max<double>(ProbeRows, estimatedRows());
     // Walking reads about PageRows / rate rows, at some 2.5 us each; the
     // index reads every match, rate * rows of them, at some 25 us each
     // (measured on a site of a million tickets).
@@ -299,7 +363,7 @@ void TicketListModel::rememberPageStarts(int first, const std::vector<QVariantLi
     }
 }
 
-void TicketListModel::takeFirstMatches(std::vector<QVariantList> rows)
+void TicketListModel::takeFirstRows(std::vector<QVariantList> rows)
 {
     m_counted = false;
     m_more = static_cast<int>(rows.size()) > PageRows;

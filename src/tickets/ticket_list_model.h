@@ -9,6 +9,7 @@
 
 namespace kv {
 
+class BackgroundCount;
 class Database;
 class SqlQuery;
 struct SettingsRecord;
@@ -29,6 +30,9 @@ public:
     // Rows of the list's order a search looks through before it chooses how
     // to find its matches.
     static constexpr int ProbeRows = 5000;
+    // Lists of this many rows or more (by the server's estimate) show their
+    // first page at once and are counted in the background.
+    static constexpr qint64 BackgroundCountRows = 2'000'000;
 
     TicketListModel(Database& database, QObject* parent = nullptr);
     ~TicketListModel() override;
@@ -39,6 +43,9 @@ public:
     // thrown as an Error. Reads the table again when called again, keeping
     // the sort order and the search text.
     void select(const QString& tableName, const SettingsRecord& settings);
+
+    // For tests: lists counted in the background from this many rows.
+    void setBackgroundCountFrom(qint64 rows) { m_backgroundCountFrom = rows; }
 
     // Rows holding text in any column, case ignored; empty for every row.
     void setSearchText(const QString& text);
@@ -69,6 +76,11 @@ private:
 
     void readFields();
     void recount();
+    // Shows the first page and counts on another connection.
+    void countInBackground(const QString& statement, const QVariantList& values);
+    void takeCount();
+    // The server's estimate of the table's rows.
+    double estimatedRows();
     QString whereClause(QVariantList& values) const;
     // The order of the list, or its exact reverse.
     QString orderClause(bool reversed) const;
@@ -113,11 +125,16 @@ private:
     // Whether walking the order finds a page sooner than the index would,
     // from the matches among the first ProbeRows rows.
     bool walkingPays(int probeMatches);
-    // Shows rows as the first matches; one past a page says more follow.
-    void takeFirstMatches(std::vector<QVariantList> rows);
+    // Shows rows as the first of an uncounted list; one past a page says
+    // more follow.
+    void takeFirstRows(std::vector<QVariantList> rows);
     void reportFailure(const QString& message) const;
 
+    Database& m_database;
     std::unique_ptr<SqlQuery> m_query;
+    std::unique_ptr<BackgroundCount> m_counting;
+    int m_countGeneration = 0; // a finished count from an earlier one is dropped
+    qint64 m_backgroundCountFrom = BackgroundCountRows;
     QString m_table;
     QString m_rangeColumn;
     QStringList m_defaultOrder;

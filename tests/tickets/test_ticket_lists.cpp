@@ -536,6 +536,34 @@ TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
     }
 }
 
+// A list too large to count at once shows its first page straight away; the
+// count comes from another connection, and then the list reaches its last
+// ticket. A search typed meanwhile is not undone by it.
+TEST_F(TicketLists, ALargeListShowsItsFirstPageAtOnceAndIsCountedMeanwhile)
+{
+    db().execute(QStringLiteral("INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\") "
+                                "SELECT lpad(n::text, 6, '0'), 'R' || n FROM "
+                                "generate_series(1, 1000) AS n"));
+    db().execute(QStringLiteral("ANALYZE \"Tickets\""));
+    TicketListModel list(db());
+    list.setBackgroundCountFrom(1000);
+    list.select(QStringLiteral("Tickets"), Settings);
+    const int number = list.columnOfField(QStringLiteral("TICKETNO"));
+    EXPECT_EQ(list.rowCount(), TicketListModel::PageRows);
+    EXPECT_TRUE(list.canFetchMore({}));
+    EXPECT_EQ(list.index(0, number).data().toString(), QStringLiteral("000001"));
+    ASSERT_TRUE(kvtest::waitUntil([&list] { return !list.canFetchMore({}); }, 10000));
+    EXPECT_EQ(list.rowCount(), 1000);
+    EXPECT_EQ(list.index(999, number).data().toString(), QStringLiteral("001000"));
+    EXPECT_EQ(list.index(500, number).data().toString(), QStringLiteral("000501"));
+
+    list.select(QStringLiteral("Tickets"), Settings);
+    list.setSearchText(QStringLiteral("R12"));
+    kvtest::processPendingEvents();
+    EXPECT_EQ(list.rowCount(), 11); // R12, R120..R129
+    EXPECT_FALSE(list.canFetchMore({}));
+}
+
 // Gathering a search's matches takes more server memory for that one read;
 // every other read on the program's connection keeps the server's setting.
 TEST_F(TicketLists, AGatheredSearchLeavesTheConnectionsMemorySettingAsItWas)
