@@ -28,6 +28,25 @@ constexpr int SearchDelayMs = 300;
 // Rows measured for the column widths.
 constexpr int ColumnWidthRows = 200;
 
+// Letters typed on the list go to the search box. The view's own type-ahead
+// would read the list row by row looking for them: all of it, on a site of
+// millions of tickets, when no number starts with them.
+class TicketGrid final : public QTableView
+{
+public:
+    TicketGrid(QLineEdit& searchBox, QWidget* parent) : QTableView(parent), m_searchBox(searchBox)
+    {}
+
+    void keyboardSearch(const QString& text) override
+    {
+        m_searchBox.setFocus(Qt::OtherFocusReason);
+        m_searchBox.insert(text);
+    }
+
+private:
+    QLineEdit& m_searchBox;
+};
+
 } // namespace
 
 TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableName, QWidget* parent)
@@ -44,7 +63,7 @@ TfmTicketDatabase::TfmTicketDatabase(Database& database, const QString& tableNam
     searchLabel->setBuddy(m_ebSearch);
 
     m_rows = new TicketListModel(database, this);
-    m_DBGrid1 = new QTableView(this);
+    m_DBGrid1 = new TicketGrid(*m_ebSearch, this);
     m_DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_DBGrid1->setModel(m_rows);
     m_DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

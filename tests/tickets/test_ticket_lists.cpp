@@ -267,6 +267,15 @@ TEST_F(TicketLists, TicketListSortsByAClickedTitleAndSearchesAsTyped)
     search.clear();
     QTest::keyClick(&search, Qt::Key_Return);
     EXPECT_EQ(view.model()->rowCount(), 3);
+
+    // Typed on the list, the text goes to the search box and is searched
+    // there, not looked for row by row.
+    view.setFocus();
+    QTest::keyClicks(&view, QStringLiteral("trk"));
+    EXPECT_EQ(search.text(), QStringLiteral("trk"));
+    EXPECT_TRUE(search.hasFocus());
+    EXPECT_TRUE(waitUntil([&] { return view.model()->rowCount() == 1; }));
+    EXPECT_EQ(rows(view, {"TICKETNO"}), QStringList({"000001"}));
 }
 
 TEST_F(TicketLists, TicketListReportsALostConnectionOnceThenReadsAgain)
