@@ -1,7 +1,5 @@
 #include "background_connection.h"
 
-#include "config/settings.h"
-
 #include <QSqlDriver>
 #include <QSqlError>
 #include <libpq-fe.h>
@@ -12,14 +10,7 @@ BackgroundConnection::BackgroundConnection(const ConnectionParameters& parameter
     : m_name(std::move(name)),
       m_database(QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name))
 {
-    m_database.setHostName(parameters.host);
-    m_database.setPort(parameters.port);
-    m_database.setDatabaseName(parameters.databaseName);
-    m_database.setUserName(parameters.userName);
-    m_database.setPassword(parameters.password);
-    m_database.setConnectOptions(
-        QStringLiteral("connect_timeout=5;application_name=Kelvamoran;sslmode=%1")
-            .arg(IsSslMode(parameters.sslMode) ? parameters.sslMode : QStringLiteral("prefer")));
+    SetConnectionParameters(m_database, parameters);
     m_database.open();
     m_database.setPassword(QString());
 }

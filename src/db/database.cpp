@@ -10,6 +10,19 @@
 
 namespace kv {
 
+void SetConnectionParameters(QSqlDatabase& db, const ConnectionParameters& parameters)
+{
+    db.setHostName(parameters.host);
+    db.setPort(parameters.port);
+    db.setDatabaseName(parameters.databaseName);
+    db.setUserName(parameters.userName);
+    db.setPassword(parameters.password);
+    // A server address that never answers must not hold the start for minutes.
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=5;application_name=Kelvamoran;sslmode=%1")
+            .arg(IsSslMode(parameters.sslMode) ? parameters.sslMode : QStringLiteral("prefer")));
+}
+
 Database::Database(QString connectionName)
     : m_connectionName(std::move(connectionName)),
       m_sqlUtility(makeQuery(QStringLiteral("sqlUtility"))),
@@ -59,16 +72,7 @@ void Database::open(const ConnectionParameters& parameters)
         if (!db.isValid()) {
             throw DbError(QStringLiteral("The PostgreSQL driver (QPSQL) is not available"));
         }
-        db.setHostName(parameters.host);
-        db.setPort(parameters.port);
-        db.setDatabaseName(parameters.databaseName);
-        db.setUserName(parameters.userName);
-        db.setPassword(parameters.password);
-        // A server address that never answers must not hold the start for minutes.
-        db.setConnectOptions(
-            QStringLiteral("connect_timeout=5;application_name=Kelvamoran;sslmode=%1")
-                .arg(IsSslMode(parameters.sslMode) ? parameters.sslMode
-                                                   : QStringLiteral("prefer")));
+        SetConnectionParameters(db, parameters);
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db.setPassword(QString());

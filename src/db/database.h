@@ -20,6 +20,10 @@ struct ConnectionParameters
     QString sslMode = QStringLiteral("prefer"); // libpq's sslmode
 };
 
+// Where and as whom db connects, with the options every connection of the
+// program uses.
+void SetConnectionParameters(QSqlDatabase& db, const ConnectionParameters& parameters);
+
 // The program's single PostgreSQL connection (PgConnection1) with the scratch
 // query for statements without rows (sqlUtility) and one shared query per
 // table. The main window owns it and hands it to the windows it opens.
