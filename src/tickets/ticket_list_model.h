@@ -17,7 +17,8 @@ struct SettingsRecord;
 // The rows of the ticket list, read from the server a page at a time so that
 // a site with a million tickets opens at once and holds only what is on
 // screen. Sorting and searching run on the server. Without a search the rows
-// are counted. A search looks through the first rows of the list's order
+// are counted (on a large site on another connection, while the first page
+// shows). A search looks through the first rows of the list's order
 // first: when matches are common there, the order is walked and its matches
 // read as the list is scrolled (fetchMore); otherwise they are found and
 // counted through the search index. Read-only: stored tickets are legal
