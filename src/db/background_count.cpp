@@ -7,6 +7,12 @@
 
 namespace kv {
 
+namespace {
+
+constexpr unsigned long CancelRepeatMs = 20;
+
+} // namespace
+
 BackgroundCount::BackgroundCount(ConnectionParameters parameters, QString statement,
                                  QVariantList values)
     : m_parameters(std::move(parameters)), m_statement(std::move(statement)),
@@ -15,8 +21,12 @@ BackgroundCount::BackgroundCount(ConnectionParameters parameters, QString statem
 
 BackgroundCount::~BackgroundCount()
 {
-    m_canceller.cancel();
-    wait();
+    // A cancel that reaches the server before the count is ignored there, so
+    // it is sent again until the thread ends.
+    m_stop = true;
+    do {
+        m_canceller.cancel();
+    } while (!wait(CancelRepeatMs));
 }
 
 void BackgroundCount::run()
@@ -28,7 +38,7 @@ void BackgroundCount::run()
         return;
     }
     m_canceller.attach(connection.database());
-    {
+    if (!m_stop) {
         QSqlQuery query(connection.database());
         query.setForwardOnly(true);
         query.prepare(m_statement);

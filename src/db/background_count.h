@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <QVariantList>
+#include <atomic>
 #include <optional>
 
 namespace kv {
@@ -31,6 +32,7 @@ private:
     const QString m_statement;
     const QVariantList m_values;
     StatementCanceller m_canceller;
+    std::atomic<bool> m_stop{false};
     std::optional<qint64> m_rows;
     QString m_failure;
 };

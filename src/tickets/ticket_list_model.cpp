@@ -723,7 +723,17 @@ void TicketListModel::sort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     m_pages.clear();
     m_pageStarts.clear();
-    if (!m_counted) {
+    if (m_counting) {
+        // The count running does not depend on the order; only the first
+        // page is read again.
+        std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
+        if (rows) {
+            takeFirstRows(std::move(*rows));
+        } else {
+            m_rows = 0;
+            m_more = false;
+        }
+    } else if (!m_counted) {
         // Matches read so far were the first in the old order, and whether
         // walking it pays depends on the order.
         try {

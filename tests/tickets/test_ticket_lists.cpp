@@ -547,7 +547,7 @@ TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
 
 // A list too large to count at once shows its first page straight away; the
 // count comes from another connection, and then the list reaches its last
-// ticket. A search typed meanwhile is not undone by it.
+// ticket. A new order or a search meanwhile is not undone by it.
 TEST_F(TicketLists, ALargeListShowsItsFirstPageAtOnceAndIsCountedMeanwhile)
 {
     db().execute(QStringLiteral("INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\") "
@@ -566,6 +566,15 @@ TEST_F(TicketLists, ALargeListShowsItsFirstPageAtOnceAndIsCountedMeanwhile)
     EXPECT_EQ(list.index(999, number).data().toString(), QStringLiteral("001000"));
     EXPECT_EQ(list.index(500, number).data().toString(), QStringLiteral("000501"));
 
+    // A title clicked while it counts shows the new order at once; the count goes on.
+    list.select(QStringLiteral("Tickets"), Settings);
+    list.sort(number, Qt::DescendingOrder);
+    EXPECT_EQ(list.index(0, number).data().toString(), QStringLiteral("001000"));
+    ASSERT_TRUE(kvtest::waitUntil([&list] { return !list.canFetchMore({}); }, 10000));
+    EXPECT_EQ(list.rowCount(), 1000);
+    EXPECT_EQ(list.index(999, number).data().toString(), QStringLiteral("000001"));
+
+    list.sort(-1);
     list.select(QStringLiteral("Tickets"), Settings);
     list.setSearchText(QStringLiteral("R12"));
     kvtest::processPendingEvents();
