@@ -197,13 +197,9 @@ void TicketListModel::countInBackground(const QString& statement, const QVariant
 {
     // Counting ten million rows takes the server a second; the first page is
     // shown meanwhile and more are read as it is scrolled.
-    m_rows = 0;
-    std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
-    if (!rows) {
-        m_counted = false;
+    if (!showFirstPage()) {
         return;
     }
-    takeFirstRows(std::move(*rows));
     m_counting = std::make_unique<BackgroundCount>(m_database.parameters(), statement, values);
     const int generation = ++m_countGeneration;
     connect(
@@ -363,6 +359,19 @@ void TicketListModel::rememberPageStarts(int first, const std::vector<QVariantLi
     }
 }
 
+bool TicketListModel::showFirstPage()
+{
+    std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
+    if (!rows) {
+        m_rows = 0;
+        m_counted = false;
+        m_more = false;
+        return false;
+    }
+    takeFirstRows(std::move(*rows));
+    return true;
+}
+
 void TicketListModel::takeFirstRows(std::vector<QVariantList> rows)
 {
     m_counted = false;
@@ -501,11 +510,8 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
 {
     // The walked rows come through the order's own index; the search looks
     // only at them.
-    QVariantList values{QString()};
-    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
-    if (after != nullptr) {
-        where += QStringLiteral(" AND ") + rowsAfter(*after, values);
-    }
+    QVariantList values;
+    const QString where = walkedRows(after, values);
     values.append(rowsToWalk - rowsToSkip);
     values.append(rowsToSkip);
     values.append(likePattern(m_search));
@@ -522,11 +528,8 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
 
 std::optional<bool> TicketListModel::orderEndsWithin(qint64 rows, const QVariantList* after) const
 {
-    QVariantList values{QString()};
-    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
-    if (after != nullptr) {
-        where += QStringLiteral(" AND ") + rowsAfter(*after, values);
-    }
+    QVariantList values;
+    const QString where = walkedRows(after, values);
     values.append(rows);
     std::optional<std::vector<QVariantList>> counted = readStatement(
         QStringLiteral("SELECT count(*) FROM (SELECT serial FROM %1 WHERE %2 ORDER BY %3 LIMIT ?) "
@@ -537,6 +540,16 @@ std::optional<bool> TicketListModel::orderEndsWithin(qint64 rows, const QVariant
         return std::nullopt;
     }
     return counted->front().value(0).toLongLong() < rows;
+}
+
+QString TicketListModel::walkedRows(const QVariantList* after, QVariantList& values) const
+{
+    values.append(QString());
+    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
+    if (after != nullptr) {
+        where += QStringLiteral(" AND ") + rowsAfter(*after, values);
+    }
+    return where;
 }
 
 QString TicketListModel::rowsAfter(const QVariantList& key, QVariantList& values) const
@@ -726,13 +739,7 @@ void TicketListModel::sort(int column, Qt::SortOrder order)
     if (m_counting) {
         // The count running does not depend on the order; only the first
         // page is read again.
-        std::optional<std::vector<QVariantList>> rows = readRows(0, PageRows + 1, false);
-        if (rows) {
-            takeFirstRows(std::move(*rows));
-        } else {
-            m_rows = 0;
-            m_more = false;
-        }
+        showFirstPage();
     } else if (!m_counted) {
         // Matches read so far were the first in the old order, and whether
         // walking it pays depends on the order.

@@ -105,6 +105,8 @@ private:
     // Whether fewer than rows rows of the order follow the key (or its
     // start); none when the read failed.
     std::optional<bool> orderEndsWithin(qint64 rows, const QVariantList* after) const;
+    // The condition for the rows a walk reads: all, or those after a key.
+    QString walkedRows(const QVariantList* after, QVariantList& values) const;
     // The condition for rows after a key in the list's order.
     QString rowsAfter(const QVariantList& key, QVariantList& values) const;
     // Notes the key of the last row before each page among rows read from first.
@@ -126,6 +128,9 @@ private:
     // Whether walking the order finds a page sooner than the index would,
     // from the matches among the first ProbeRows rows.
     bool walkingPays(int probeMatches);
+    // Reads and shows the first page of an uncounted list; false when the
+    // read failed (the operator is told).
+    bool showFirstPage();
     // Shows rows as the first of an uncounted list; one past a page says
     // more follow.
     void takeFirstRows(std::vector<QVariantList> rows);
