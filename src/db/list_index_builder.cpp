@@ -131,12 +131,17 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
     // A concurrent build waits for the transactions of other workstations; one
     // left open must not hold it for good.
     run(db, QStringLiteral("SET lock_timeout = '10s'"));
+    bool searchIndexReady = false;
     for (const ListIndex& index : TicketListIndexes()) {
         if (stop) {
             break;
         }
         const auto found = existing.constFind(index.name);
-        if ((found != existing.constEnd() && found.value()) || !usesOnlyExisting(index, columns)) {
+        if (found != existing.constEnd() && found.value()) {
+            searchIndexReady = searchIndexReady || index.needsTrigrams;
+            continue;
+        }
+        if (!usesOnlyExisting(index, columns)) {
             continue;
         }
         if (index.needsTrigrams) {
@@ -158,6 +163,7 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
         const Outcome built = run(db, statement);
         if (built.ok) {
             result.created.append(index.name);
+            searchIndexReady = searchIndexReady || index.needsTrigrams;
             continue;
         }
         if (stop) {
@@ -169,6 +175,23 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
         }
         if (!built.error.contains(QLatin1String("already exists"))) {
             run(db, drop);
+        }
+    }
+    // Searches go on using an old index until its successor is there.
+    for (const QString& retired : RetiredListIndexes()) {
+        if (stop || !searchIndexReady || !existing.contains(retired)) {
+            continue;
+        }
+        const QString drop =
+            QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS ") + QuoteIdentifier(retired);
+        const Outcome dropped = run(db, drop);
+        if (dropped.ok) {
+            result.dropped.append(retired);
+        } else if (!stop) {
+            result.failedDrops.append(drop + QLatin1Char(';'));
+            if (!result.reasons.contains(dropped.error)) {
+                result.reasons.append(dropped.error);
+            }
         }
     }
     run(db, QStringLiteral("RESET lock_timeout"));
@@ -191,6 +214,13 @@ QString ListIndexReport(const ListIndexResult& result)
                                     "tables can build them with:\n")
                          .arg(result.reasons.join(QStringLiteral("; "))) +
                      result.failedStatements.join(QLatin1Char('\n')));
+    }
+    if (!result.failedDrops.isEmpty()) {
+        lines.append(QStringLiteral("Ticket saves of large sites stay slower than they need be: an "
+                                    "index the list no longer uses was not dropped (%1).\nAn "
+                                    "owner of the tables can drop it with:\n")
+                         .arg(result.reasons.join(QStringLiteral("; "))) +
+                     result.failedDrops.join(QLatin1Char('\n')));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -5,13 +5,19 @@
 
 namespace kv {
 
-QString SearchExpression(const std::vector<ListColumn>& columns)
+QString SearchTerm(const ListColumn& column)
+{
+    const QString name = QuoteIdentifier(column.name);
+    return column.isText ? name : QStringLiteral("(%1::text)").arg(name);
+}
+
+QString SearchCondition(const std::vector<ListColumn>& columns)
 {
     QStringList parts;
     for (const ListColumn& column : columns) {
-        parts.append(QStringLiteral("coalesce(%1::text, '')").arg(QuoteIdentifier(column.name)));
+        parts.append(SearchTerm(column) + QStringLiteral(" ILIKE ?"));
     }
-    return QLatin1Char('(') + parts.join(QStringLiteral(" || chr(1) || ")) + QLatin1Char(')');
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QStringList SortTerms(const ListColumn& column, bool ascending)
@@ -47,9 +53,13 @@ std::vector<ListIndex> TicketListIndexes()
     const std::vector<ListColumn> columns = TicketListColumns();
     const QString table = QuoteIdentifier(QStringLiteral("Tickets"));
     std::vector<ListIndex> indexes;
+    QStringList searchTerms;
+    for (const ListColumn& column : columns) {
+        searchTerms.append(SearchTerm(column) + QStringLiteral(" gin_trgm_ops"));
+    }
     indexes.push_back(
-        {QStringLiteral("Tickets_search_trgm_idx"),
-         QStringLiteral("%1 USING gin (%2 gin_trgm_ops)").arg(table, SearchExpression(columns)),
+        {QStringLiteral("Tickets_columns_trgm_idx"),
+         QStringLiteral("%1 USING gin (%2)").arg(table, searchTerms.join(QStringLiteral(", "))),
          true});
     for (const ListColumn& column : columns) {
         QStringList keys = SortTerms(column, true);
@@ -61,6 +71,12 @@ std::vector<ListIndex> TicketListIndexes()
                            false});
     }
     return indexes;
+}
+
+QStringList RetiredListIndexes()
+{
+    // One trigram index on all columns joined: it could not leave a column out.
+    return {QStringLiteral("Tickets_search_trgm_idx")};
 }
 
 QString CreateListIndexStatement(const ListIndex& index, bool concurrently)

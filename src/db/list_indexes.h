@@ -13,10 +13,15 @@ struct ListColumn
     bool isText = true;
 };
 
-// The one text a search of the ticket list looks into: every column, NULL as
-// empty, joined by a character nobody types. Built only of immutable parts, so
-// that the trigram index on it serves the search.
-QString SearchExpression(const std::vector<ListColumn>& columns);
+// A column as a search of the ticket list looks into it: as text, in the
+// form the trigram index holds it.
+QString SearchTerm(const ListColumn& column);
+
+// Rows holding a text in any of the columns: "(term ILIKE ? OR ...)", one
+// placeholder per column, each to be bound to the same pattern. Column by
+// column, so that the index can also tell the rows matching in every column
+// but one.
+QString SearchCondition(const std::vector<ListColumn>& columns);
 
 // The ticket list's sort keys for one column in one direction, ties broken by
 // the row key in the same direction so that one index serves both directions.
@@ -33,9 +38,13 @@ struct ListIndex
 };
 
 // The indexes that keep the ticket list's searches and sorts at its first
-// page on large sites: one trigram index on the search text, one per column
+// page on large sites: one trigram index over every column, one per column
 // on its sort keys.
 std::vector<ListIndex> TicketListIndexes();
+
+// Indexes earlier versions built for the list that it no longer uses; they
+// only slow saves down.
+QStringList RetiredListIndexes();
 
 QString CreateListIndexStatement(const ListIndex& index, bool concurrently);
 

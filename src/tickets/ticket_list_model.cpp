@@ -24,6 +24,11 @@ constexpr int CachedPages = 50;
 // a ten-million-ticket site exactly.
 constexpr int GatheringMemoryMB = 64;
 
+// A sort column with at most this many values (by the server's statistics)
+// is stepped through value by value when a search's matches lie together
+// in its order; each step costs an index descent.
+constexpr double FewValues = 1000;
+
 QString likePattern(const QString& text)
 {
     QString escaped = text;
@@ -126,7 +131,9 @@ void TicketListModel::recount()
     m_pageStarts.clear();
     m_counting.reset();
     m_walkRate = 0;
+    m_splitting = false;
     if (!m_search.isEmpty()) {
+        m_splitting = splittingPays();
         // The first rows of the order tell whether matches are common; when
         // they are, walking the order fills a page sooner than the index,
         // whose cost grows with every match on the site.
@@ -152,6 +159,18 @@ void TicketListModel::recount()
                 return;
             }
             m_walkRate = 0;
+        }
+        if (m_splitting) {
+            std::optional<std::vector<QVariantList>> rows =
+                readSplitMatches(0, PageRows + 1, nullptr);
+            if (!rows) {
+                m_counted = false;
+                m_more = false;
+                m_rows = 0;
+                return;
+            }
+            takeFirstRows(std::move(*rows));
+            return;
         }
         // Otherwise, or when the walk ran short, the index finds them; every match is gathered to
         // be sorted anyway, so they are counted too.
@@ -270,14 +289,18 @@ bool TicketListModel::walkingPays(int probeMatches)
 
 QString TicketListModel::whereClause(QVariantList& values) const
 {
-    // Every row with a number (or a date), whatever it starts with.
-    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
-    values.append(QString());
+    QString where = rangeCondition(values);
     if (!m_search.isEmpty()) {
-        where += QStringLiteral(" AND %1 ILIKE ?").arg(searchExpression());
-        values.append(likePattern(m_search));
+        where += QStringLiteral(" AND ") + searchCondition(values);
     }
     return where;
+}
+
+QString TicketListModel::rangeCondition(QVariantList& values) const
+{
+    // Every row with a number (or a date), whatever it starts with.
+    values.append(QString());
+    return QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
 }
 
 QStringList TicketListModel::orderTerms() const
@@ -437,13 +460,22 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     return &m_pages.insert(number, std::move(*rows)).value();
 }
 
-QString TicketListModel::searchExpression() const
+QString TicketListModel::searchCondition(QVariantList& values, int leftOut) const
 {
     std::vector<ListColumn> columns;
-    for (const Field& field : m_fields) {
-        columns.push_back({field.name, field.isText});
+    for (std::size_t column = 0; column < m_fields.size(); ++column) {
+        if (static_cast<int>(column) != leftOut) {
+            columns.push_back({m_fields[column].name, m_fields[column].isText});
+        }
     }
-    return SearchExpression(columns);
+    if (columns.empty()) {
+        return QStringLiteral("false");
+    }
+    const QString pattern = likePattern(m_search);
+    for (std::size_t n = 0; n < columns.size(); ++n) {
+        values.append(pattern);
+    }
+    return SearchCondition(columns);
 }
 
 QString TicketListModel::columnList() const
@@ -459,12 +491,13 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
                                                                    bool reversed) const
 {
     if (!m_search.isEmpty()) {
+        // A page whose first row follows a known key is read on from there,
+        // so that scrolling deep costs what the first pages did.
+        const auto start = first % PageRows == 0 && !reversed
+                               ? m_pageStarts.constFind(first / PageRows)
+                               : m_pageStarts.constEnd();
+        const QVariantList* after = start != m_pageStarts.constEnd() ? &start.value() : nullptr;
         if (m_walkRate > 0 && !reversed) {
-            // A page whose first row follows a known key is walked from
-            // there, so that scrolling deep costs what the first pages did.
-            const auto start = first % PageRows == 0 ? m_pageStarts.constFind(first / PageRows)
-                                                     : m_pageStarts.constEnd();
-            const QVariantList* after = start != m_pageStarts.constEnd() ? &start.value() : nullptr;
             const qint64 walked = rowsToWalk(after != nullptr ? limit : first + limit);
             std::optional<std::vector<QVariantList>> rows =
                 readWalkedMatches(after != nullptr ? 0 : first, limit, walked, 0, after);
@@ -480,7 +513,15 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
             if (!ended || *ended) {
                 return ended ? rows : std::nullopt;
             }
-            rows = readGatheredMatches(first, limit, false);
+            rows = m_splitting ? readSplitMatches(first, limit, after)
+                               : readGatheredMatches(first, limit, false);
+            if (rows) {
+                rememberPageStarts(first, *rows);
+            }
+            return rows;
+        }
+        if (m_splitting && !reversed) {
+            std::optional<std::vector<QVariantList>> rows = readSplitMatches(first, limit, after);
             if (rows) {
                 rememberPageStarts(first, *rows);
             }
@@ -514,15 +555,14 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
     const QString where = walkedRows(after, values);
     values.append(rowsToWalk - rowsToSkip);
     values.append(rowsToSkip);
-    values.append(likePattern(m_search));
+    const QString matching = searchCondition(values);
     values.append(limit);
     values.append(first);
     const QString order = orderClause(false);
     return readStatement(
         QStringLiteral("SELECT %1, %6 FROM (SELECT %1, serial FROM %2 WHERE %3 ORDER BY %4 "
-                       "LIMIT ? OFFSET ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(columnList(), QuoteIdentifier(m_table), where, order, searchExpression(),
-                 keyList()),
+                       "LIMIT ? OFFSET ?) AS walked WHERE %5 ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columnList(), QuoteIdentifier(m_table), where, order, matching, keyList()),
         values, false);
 }
 
@@ -531,11 +571,20 @@ std::optional<bool> TicketListModel::orderEndsWithin(qint64 rows, const QVariant
     QVariantList values;
     const QString where = walkedRows(after, values);
     values.append(rows);
-    std::optional<std::vector<QVariantList>> counted = readStatement(
-        QStringLiteral("SELECT count(*) FROM (SELECT serial FROM %1 WHERE %2 ORDER BY %3 LIMIT ?) "
-                       "AS walked")
-            .arg(QuoteIdentifier(m_table), where, orderClause(false)),
-        values, false);
+    QString statement =
+        QStringLiteral("SELECT (SELECT count(*) FROM (SELECT serial FROM %1 WHERE %2 ORDER BY %3 "
+                       "LIMIT ?) AS walked)")
+            .arg(QuoteIdentifier(m_table), where, orderClause(false));
+    if (after != nullptr && ascending(false)) {
+        // Rows without a sort value follow every key, and no row comparison finds them.
+        const QString nulls = rangeCondition(values);
+        values.append(rows);
+        statement += QStringLiteral(" + (SELECT count(*) FROM (SELECT serial FROM %1 WHERE %2 AND "
+                                    "%3 IS NULL LIMIT ?) AS unsorted)")
+                         .arg(QuoteIdentifier(m_table), nulls, orderTerms().front());
+    }
+    std::optional<std::vector<QVariantList>> counted =
+        readStatement(statement + QStringLiteral(" AS n"), values, false);
     if (!counted) {
         return std::nullopt;
     }
@@ -544,8 +593,7 @@ std::optional<bool> TicketListModel::orderEndsWithin(qint64 rows, const QVariant
 
 QString TicketListModel::walkedRows(const QVariantList* after, QVariantList& values) const
 {
-    values.append(QString());
-    QString where = QuoteIdentifier(m_rangeColumn) + QStringLiteral(" >= ?");
+    QString where = rangeCondition(values);
     if (after != nullptr) {
         where += QStringLiteral(" AND ") + rowsAfter(*after, values);
     }
@@ -588,6 +636,105 @@ std::optional<std::vector<QVariantList>> TicketListModel::readGatheredMatches(in
                        "SELECT %1, %5 FROM found ORDER BY %4 LIMIT ? OFFSET ?")
             .arg(columnList(), QuoteIdentifier(m_table), where, orderClause(reversed), keyList()),
         values, reversed);
+}
+
+bool TicketListModel::splittingPays()
+{
+    // Sorted by a column of few values, one value's rows lie together in
+    // the order: a search for it finds none of them by walking from the
+    // top, and the search index would hand over every one of them to be
+    // sorted (tens of thousands for one client on a large site).
+    if (m_sortColumn < 0) {
+        return false;
+    }
+    m_query->setSql(QStringLiteral("SELECT n_distinct FROM pg_catalog.pg_stats WHERE "
+                                   "schemaname = current_schema() AND tablename = ? AND "
+                                   "attname = ?"),
+                    {m_table, m_fields[static_cast<std::size_t>(m_sortColumn)].name});
+    m_query->open();
+    const bool known = !m_query->eof();
+    const double distinct = known ? m_query->value(QStringLiteral("n_distinct")).toDouble() : 0;
+    m_query->close();
+    if (!known) {
+        return false; // never analysed: a new or small site
+    }
+    // Negative: a share of the rows.
+    return (distinct >= 0 ? distinct : -distinct * estimatedRows()) <= FewValues;
+}
+
+std::optional<std::vector<QVariantList>>
+TicketListModel::readSplitMatches(int first, int limit, const QVariantList* after) const
+{
+    // Two parts, merged in the list's order. Rows whose sort column holds
+    // the text: the column's values are stepped through in order, one index
+    // descent each, and the rows of those that hold it are read from the
+    // sort index, a page at most. Rows holding it only in other columns:
+    // the search index finds them without the first part's.
+    const int sortColumn = m_sortColumn;
+    const Field& sorted = m_fields[static_cast<std::size_t>(sortColumn)];
+    const QString table = QuoteIdentifier(m_table);
+    const QString value = orderTerms().front(); // lower(column) or the column
+    const bool up = ascending(false);
+    const QString direction = up ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    const QString beyond = up ? QStringLiteral(">") : QStringLiteral("<");
+    const QString order = orderClause(false);
+    const int wanted = after != nullptr ? limit : first + limit;
+    const QString pattern = likePattern(m_search);
+
+    QVariantList values;
+    QString start;
+    if (after != nullptr) {
+        start = QStringLiteral(" AND %1 %2= %3")
+                    .arg(value, beyond,
+                         sorted.isText ? QStringLiteral("lower(?::text)") : QStringLiteral("?"));
+        values.append(after->value(0));
+    }
+    const QString valueRows =
+        QStringLiteral("WITH RECURSIVE kv_values(kv_value) AS ((SELECT %1 FROM %2 WHERE %1 IS NOT "
+                       "NULL%3 ORDER BY %1%4 LIMIT 1) UNION ALL SELECT (SELECT %1 FROM %2 WHERE "
+                       "%1 %5 kv_value ORDER BY %1%4 LIMIT 1) FROM kv_values WHERE kv_value IS "
+                       "NOT NULL)")
+            .arg(value, table, start, direction, beyond);
+
+    QString rowsOfValue = rangeCondition(values);
+    if (after != nullptr) {
+        rowsOfValue += QStringLiteral(" AND ") + rowsAfter(*after, values);
+    }
+    values.append(wanted);
+    values.append(pattern);
+    values.append(wanted);
+    const QString ownMatches =
+        QStringLiteral("kv_own AS (SELECT kv_rows.* FROM kv_values CROSS JOIN LATERAL (SELECT "
+                       "%1, serial FROM %2 WHERE %3 = kv_value AND %4 ORDER BY %5 LIMIT ?) AS "
+                       "kv_rows WHERE kv_value::text ILIKE ? LIMIT ?)")
+            .arg(columnList(), table, value, rowsOfValue, order);
+
+    QString elsewhere = rangeCondition(values) + QStringLiteral(" AND ");
+    elsewhere += searchCondition(values, sortColumn);
+    elsewhere += QStringLiteral(" AND (%1 ILIKE ?) IS NOT TRUE")
+                     .arg(SearchTerm({sorted.name, sorted.isText}));
+    values.append(pattern);
+    const QString otherMatches =
+        QStringLiteral("kv_other AS MATERIALIZED (SELECT %1, serial FROM %2 WHERE %3)")
+            .arg(columnList(), table, elsewhere);
+
+    QString otherAfter = QStringLiteral("true");
+    if (after != nullptr) {
+        // Ascending, rows without a sort value come after every key.
+        otherAfter = rowsAfter(*after, values);
+        if (up) {
+            otherAfter = QStringLiteral("(%1 OR %2 IS NULL)").arg(otherAfter, value);
+        }
+    }
+    values.append(wanted);
+    values.append(limit);
+    values.append(after != nullptr ? 0 : first);
+    return readGathered(
+        QStringLiteral("%1, %2, %3 SELECT %4, %5 FROM (SELECT * FROM kv_own UNION ALL (SELECT * "
+                       "FROM kv_other WHERE %6 ORDER BY %7 LIMIT ?)) AS kv_merged ORDER BY %7 "
+                       "LIMIT ? OFFSET ?")
+            .arg(valueRows, ownMatches, otherMatches, columnList(), keyList(), otherAfter, order),
+        values, false);
 }
 
 std::optional<std::vector<QVariantList>> TicketListModel::readGathered(const QString& statement,
@@ -740,9 +887,9 @@ void TicketListModel::sort(int column, Qt::SortOrder order)
         // The count running does not depend on the order; only the first
         // page is read again.
         showFirstPage();
-    } else if (!m_counted) {
-        // Matches read so far were the first in the old order, and whether
-        // walking it pays depends on the order.
+    } else if (!m_counted || !m_search.isEmpty()) {
+        // Matches read so far were the first in the old order, and how
+        // best to find them depends on the order.
         try {
             recount();
         } catch (...) {

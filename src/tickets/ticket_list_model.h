@@ -21,8 +21,10 @@ struct SettingsRecord;
 // shows). A search looks through the first rows of the list's order
 // first: when matches are common there, the order is walked and its matches
 // read as the list is scrolled (fetchMore); otherwise they are found and
-// counted through the search index. Read-only: stored tickets are legal
-// records.
+// counted through the search index, or, sorted by a column of few values
+// (whose rows lie together in the order), read as the list is scrolled from
+// that column's sort index and the search index together. Read-only: stored
+// tickets are legal records.
 class TicketListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -83,6 +85,7 @@ private:
     // The server's estimate of the table's rows.
     double estimatedRows();
     QString whereClause(QVariantList& values) const;
+    QString rangeCondition(QVariantList& values) const;
     // The order of the list, or its exact reverse.
     QString orderClause(bool reversed) const;
     // The terms of the order, without their direction.
@@ -123,8 +126,18 @@ private:
     std::optional<std::vector<QVariantList>>
     readStatement(const QString& statement, const QVariantList& values, bool reversed) const;
     QString columnList() const;
-    // One text of all columns, the form the trigram index is built on.
-    QString searchExpression() const;
+    // Rows holding the search text in any column but leftOut, column by
+    // column as the trigram index holds them.
+    QString searchCondition(QVariantList& values, int leftOut = -1) const;
+    // Whether the sort column has few enough values to read a search's
+    // matches in two parts (readSplitMatches) when walking does not pay.
+    bool splittingPays();
+    // Matches in the list's order from the first (or after a key), read as
+    // those whose sort column holds the text, value by value through the
+    // sort index, and those holding it only elsewhere, through the search
+    // index. Each row carries its key after its columns.
+    std::optional<std::vector<QVariantList>> readSplitMatches(int first, int limit,
+                                                              const QVariantList* after) const;
     // Whether walking the order finds a page sooner than the index would,
     // from the matches among the first ProbeRows rows.
     bool walkingPays(int probeMatches);
@@ -155,6 +168,8 @@ private:
     // Matches per row of the order when walking it finds them; 0 when the
     // index finds them instead.
     double m_walkRate = 0;
+    // Matches the index finds are read in two parts (readSplitMatches).
+    bool m_splitting = false;
     mutable QHash<int, std::vector<QVariantList>> m_pages;
     // For a walked search: the key of the last row before each page read.
     mutable QHash<int, QVariantList> m_pageStarts;

@@ -88,6 +88,22 @@ protected:
         return results;
     }
 
+    void createOldSearchIndex()
+    {
+        db().execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        db().execute(QStringLiteral("CREATE INDEX \"Tickets_search_trgm_idx\" ON \"Tickets\" "
+                                    "USING gin ((coalesce(\"REGO\"::text, '')) gin_trgm_ops)"));
+    }
+
+    bool indexExists(const char* name)
+    {
+        SqlQuery found(db().connectionName(), QStringLiteral("found"));
+        found.setSql(QStringLiteral("SELECT to_regclass(?) IS NOT NULL AS there"),
+                     {QStringLiteral("\"%1\"").arg(QLatin1String(name))});
+        found.open();
+        return found.value(QStringLiteral("there")).toBool();
+    }
+
     // The plan of a statement with the ways around an index ruled out, so a
     // tiny table still shows whether an index can serve it at all.
     QString plan(const QString& statement, const QStringList& ruledOut)
@@ -179,10 +195,21 @@ TEST_F(ListIndexes, TheServerCanServeEverySearchAndSortFromAnIndex)
     build();
     const std::vector<ListColumn> columns = TicketListColumns();
     const QString table = QStringLiteral("\"Tickets\"");
-    EXPECT_TRUE(plan(QStringLiteral("SELECT serial FROM %1 WHERE %2 ILIKE '%%abc%%'")
-                         .arg(table, SearchExpression(columns)),
-                     {QStringLiteral("enable_seqscan")})
-                    .contains(QStringLiteral("Tickets_search_trgm_idx")));
+    // Every column, and every column but the one the list is sorted by.
+    for (const std::size_t leftOut : {columns.size(), std::size_t{3}, std::size_t{16}}) {
+        std::vector<ListColumn> searched = columns;
+        if (leftOut < searched.size()) {
+            searched.erase(searched.begin() + static_cast<std::ptrdiff_t>(leftOut));
+        }
+        QString condition = SearchCondition(searched);
+        condition.replace(QLatin1Char('?'), QStringLiteral("'%abc%'"));
+        const QString shown =
+            plan(QStringLiteral("SELECT serial FROM %1 WHERE %2").arg(table, condition),
+                 {QStringLiteral("enable_seqscan")});
+        EXPECT_EQ(shown.count(QStringLiteral("Bitmap Index Scan on \"Tickets_columns_trgm_idx\"")),
+                  static_cast<qsizetype>(searched.size()))
+            << shown.toStdString();
+    }
     for (const ListColumn& column : columns) {
         for (const bool ascending : {true, false}) {
             const QString statement =
@@ -198,6 +225,19 @@ TEST_F(ListIndexes, TheServerCanServeEverySearchAndSortFromAnIndex)
                 << shown.toStdString();
         }
     }
+}
+
+// A site searched through the trigram index of an earlier version loses it
+// once the new one is built (a role that cannot build that keeps it: below).
+TEST_F(ListIndexes, TheOldSearchIndexMakesWayForItsSuccessor)
+{
+    createOldSearchIndex();
+    const ListIndexResult result = build();
+    EXPECT_TRUE(result.created.contains(QStringLiteral("Tickets_columns_trgm_idx")));
+    EXPECT_EQ(result.dropped, QStringList({"Tickets_search_trgm_idx"}));
+    EXPECT_FALSE(indexExists("Tickets_search_trgm_idx"));
+    EXPECT_TRUE(indexExists("Tickets_columns_trgm_idx"));
+    EXPECT_TRUE(ListIndexReport(result).isEmpty()) << ListIndexReport(result).toStdString();
 }
 
 TEST_F(ListIndexes, AnInterruptedBuildIsRedoneAndABuildUnderWayIsLeftToItsWorkstation)
@@ -260,21 +300,25 @@ TEST_F(ListIndexes, ARoleThatMayNotBuildThemIsToldWhatAnOwnerCanRun)
     admin().execute(QStringLiteral("DROP ROLE IF EXISTS kvlister"));
     admin().execute(QStringLiteral("CREATE ROLE kvlister LOGIN PASSWORD 'lister-pw'"));
     db().execute(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO kvlister"));
-    ListIndexResult result;
-    {
-        QSqlDatabase lister =
-            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lister"));
-        lister.setHostName(server().host);
-        lister.setPort(server().port);
-        lister.setDatabaseName(databaseName());
-        lister.setUserName(QStringLiteral("kvlister"));
-        lister.setPassword(QStringLiteral("lister-pw"));
-        ASSERT_TRUE(lister.open());
-        const std::atomic<bool> stop{false};
-        result = BuildListIndexes(lister, stop);
-        lister.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("lister"));
+    const auto buildAsLister = [this] {
+        ListIndexResult result;
+        {
+            QSqlDatabase lister =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("lister"));
+            lister.setHostName(server().host);
+            lister.setPort(server().port);
+            lister.setDatabaseName(databaseName());
+            lister.setUserName(QStringLiteral("kvlister"));
+            lister.setPassword(QStringLiteral("lister-pw"));
+            EXPECT_TRUE(lister.open());
+            const std::atomic<bool> stop{false};
+            result = BuildListIndexes(lister, stop);
+            lister.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lister"));
+        return result;
+    };
+    const ListIndexResult result = buildAsLister();
     EXPECT_TRUE(result.created.isEmpty());
     EXPECT_TRUE(result.extensionRefusal.contains(QStringLiteral("permission denied")))
         << result.extensionRefusal.toStdString();
@@ -288,6 +332,15 @@ TEST_F(ListIndexes, ARoleThatMayNotBuildThemIsToldWhatAnOwnerCanRun)
         QStringLiteral("CREATE INDEX CONCURRENTLY \"Tickets_NUMNET_sort_idx\" ON \"Tickets\" "
                        "(\"NUMNET\",\"serial\");")))
         << report.toStdString();
+
+    // The old search index serves until its successor is there.
+    createOldSearchIndex();
+    const ListIndexResult again = buildAsLister();
+    EXPECT_FALSE(
+        again.failedStatements.filter(QStringLiteral("Tickets_columns_trgm_idx")).isEmpty());
+    EXPECT_TRUE(again.dropped.isEmpty());
+    EXPECT_TRUE(again.failedDrops.isEmpty());
+    EXPECT_TRUE(indexExists("Tickets_search_trgm_idx"));
     db().execute(QStringLiteral("DROP OWNED BY kvlister"));
     admin().execute(QStringLiteral("DROP ROLE kvlister"));
 }

@@ -464,18 +464,21 @@ TEST_F(TicketLists, ASearchReadsItsMatchesAsTheListIsScrolled)
 
 // However a search's matches are found — walking the order when they are
 // common near its top, through the index (and counted) when they are few or
-// lie far down, or a walk that runs short and hands over to the index —
-// scrolling to the end shows every match once, in the order asked for, and
-// so does reading them again from the top once the early pages were let go.
+// lie far down, a walk that runs short and hands over to the index, or,
+// sorted by a column of few values, that column's values stepped through
+// beside the index's matches in other columns — scrolling to the end shows
+// every match once, in the order asked for, and so does reading them again
+// from the top once the early pages were let go.
 TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
 {
     // Clients by ticket number, in order of precedence: Acme near the top of
     // number order and again at its very end, Late only far down it, Rare
     // seldom, Spread all the way through. The bay has ties, case apart, and
-    // nulls.
+    // nulls. A few registrations name a client and a bay.
     db().execute(QStringLiteral(
         "INSERT INTO \"Tickets\" (\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\", "
-        "\"CUSTOM1\") SELECT lpad(n::text, 6, '0'), 'R' || n, n % 97, CASE "
+        "\"CUSTOM1\") SELECT lpad(n::text, 6, '0'), CASE WHEN n % 997 = 0 THEN 'LATE BAY 3' "
+        "ELSE 'R' || n END, n % 97, CASE "
         "WHEN (n <= 2000 AND n % 2 <> 0) OR n > 49700 THEN 'Acme Waste' WHEN n > 47900 THEN 'Late "
         "Haulage' "
         "WHEN n % 10007 = 0 THEN 'Rare Metals' WHEN n % 30 = 0 THEN 'Spread Civil' "
@@ -490,32 +493,44 @@ TEST_F(TicketLists, EverySearchShowsAllItsMatchesInOrderHoweverTheyAreFound)
     struct Search
     {
         const char* text;
-        const char* client;
         const char* sortField; // the list's own order when null
         Qt::SortOrder sortOrder;
         const char* expectedOrder;
         bool counted; // all matches known before the first page
     };
     for (const Search& search :
-         {Search{"acme", "Acme Waste", nullptr, Qt::AscendingOrder, "serial", false},
-          Search{"SPREAD", "Spread Civil", nullptr, Qt::AscendingOrder, "serial", false},
-          Search{"spread", "Spread Civil", "NUMNET", Qt::DescendingOrder,
-                 "\"NUMNET\" DESC, serial DESC", false},
-          Search{"spread", "Spread Civil", "CUSTOM1", Qt::AscendingOrder,
-                 "lower(\"CUSTOM1\"), \"CUSTOM1\", serial", false},
-          Search{"spread", "Spread Civil", "CUSTOM1", Qt::DescendingOrder,
+         {Search{"acme", nullptr, Qt::AscendingOrder, "serial", false},
+          Search{"SPREAD", nullptr, Qt::AscendingOrder, "serial", false},
+          Search{"spread", "NUMNET", Qt::DescendingOrder, "\"NUMNET\" DESC, serial DESC", false},
+          Search{"spread", "CUSTOM1", Qt::AscendingOrder, "lower(\"CUSTOM1\"), \"CUSTOM1\", serial",
+                 false},
+          Search{"spread", "CUSTOM1", Qt::DescendingOrder,
                  "lower(\"CUSTOM1\") DESC NULLS FIRST, \"CUSTOM1\" DESC, serial DESC", false},
-          Search{"walk", "Walk In", nullptr, Qt::AscendingOrder, "serial", false},
-          Search{"late", "Late Haulage", nullptr, Qt::AscendingOrder, "serial", true},
-          Search{"rare", "Rare Metals", nullptr, Qt::AscendingOrder, "serial", true}}) {
+          Search{"walk", nullptr, Qt::AscendingOrder, "serial", false},
+          Search{"late", nullptr, Qt::AscendingOrder, "serial", true},
+          Search{"rare", nullptr, Qt::AscendingOrder, "serial", true},
+          // Late's own tickets lie together far down; the registrations are
+          // spread before and after them.
+          Search{"late", "CLIENTNAME", Qt::DescendingOrder,
+                 "lower(\"CLIENTNAME\") DESC, \"CLIENTNAME\" DESC, serial DESC", false},
+          Search{"LATE", "CLIENTNAME", Qt::AscendingOrder,
+                 "lower(\"CLIENTNAME\"), \"CLIENTNAME\", serial", false},
+          // One bay of two spellings after the nulls and the other bays, and
+          // registrations among the nulls.
+          Search{"bay 3", "CUSTOM1", Qt::DescendingOrder,
+                 "lower(\"CUSTOM1\") DESC NULLS FIRST, \"CUSTOM1\" DESC, serial DESC", false},
+          Search{"Bay 3", "CUSTOM1", Qt::AscendingOrder, "lower(\"CUSTOM1\"), \"CUSTOM1\", serial",
+                 false}}) {
         SCOPED_TRACE(QStringLiteral("%1 by %2")
                          .arg(QLatin1String(search.text), search.expectedOrder)
                          .toStdString());
         SqlQuery expectedQuery(db().connectionName(), QStringLiteral("expectedMatches"));
-        expectedQuery.setSql(QStringLiteral("SELECT \"TICKETNO\" FROM \"Tickets\" WHERE "
-                                            "\"CLIENTNAME\" = ? ORDER BY %1")
-                                 .arg(QLatin1String(search.expectedOrder)),
-                             {QLatin1String(search.client)});
+        expectedQuery.setSql(
+            QStringLiteral("SELECT \"TICKETNO\" FROM \"Tickets\" WHERE concat_ws('|', "
+                           "\"TICKETNO\", \"REGO\", \"NUMNET\", \"CLIENTNAME\", \"CUSTOM1\") "
+                           "ILIKE ? ORDER BY %1")
+                .arg(QLatin1String(search.expectedOrder)),
+            {QStringLiteral("%%1%").arg(QLatin1String(search.text))});
         expectedQuery.open();
         std::vector<int> expected;
         for (expectedQuery.first(); !expectedQuery.eof(); expectedQuery.next()) {
