@@ -5,6 +5,15 @@
 
 namespace kv {
 
+QString SearchExpression(const std::vector<ListColumn>& columns)
+{
+    QStringList parts;
+    for (const ListColumn& column : columns) {
+        parts.append(QStringLiteral("coalesce(%1::text, '')").arg(QuoteIdentifier(column.name)));
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" || chr(1) || ")) + QLatin1Char(')');
+}
+
 QString SearchTerm(const ListColumn& column)
 {
     const QString name = QuoteIdentifier(column.name);

@@ -13,6 +13,11 @@ struct ListColumn
     bool isText = true;
 };
 
+// The one text a walk of the ticket list's order looks into: every column,
+// NULL as empty, joined by a character nobody types. One match of it costs
+// far less than one per column.
+QString SearchExpression(const std::vector<ListColumn>& columns);
+
 // A column as a search of the ticket list looks into it: as text, in the
 // form the trigram index holds it.
 QString SearchTerm(const ListColumn& column);

@@ -460,6 +460,15 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     return &m_pages.insert(number, std::move(*rows)).value();
 }
 
+QString TicketListModel::walkedText() const
+{
+    std::vector<ListColumn> columns;
+    for (const Field& field : m_fields) {
+        columns.push_back({field.name, field.isText});
+    }
+    return SearchExpression(columns);
+}
+
 QString TicketListModel::searchCondition(QVariantList& values, int leftOut) const
 {
     std::vector<ListColumn> columns;
@@ -555,14 +564,14 @@ TicketListModel::readWalkedMatches(int first, int limit, qint64 rowsToWalk, int 
     const QString where = walkedRows(after, values);
     values.append(rowsToWalk - rowsToSkip);
     values.append(rowsToSkip);
-    const QString matching = searchCondition(values);
+    values.append(likePattern(m_search));
     values.append(limit);
     values.append(first);
     const QString order = orderClause(false);
     return readStatement(
         QStringLiteral("SELECT %1, %6 FROM (SELECT %1, serial FROM %2 WHERE %3 ORDER BY %4 "
-                       "LIMIT ? OFFSET ?) AS walked WHERE %5 ORDER BY %4 LIMIT ? OFFSET ?")
-            .arg(columnList(), QuoteIdentifier(m_table), where, order, matching, keyList()),
+                       "LIMIT ? OFFSET ?) AS walked WHERE %5 ILIKE ? ORDER BY %4 LIMIT ? OFFSET ?")
+            .arg(columnList(), QuoteIdentifier(m_table), where, order, walkedText(), keyList()),
         values, false);
 }
 

@@ -126,6 +126,9 @@ private:
     std::optional<std::vector<QVariantList>>
     readStatement(const QString& statement, const QVariantList& values, bool reversed) const;
     QString columnList() const;
+    // All columns as one text, which a walk matches at less cost per row
+    // than each column on its own.
+    QString walkedText() const;
     // Rows holding the search text in any column but leftOut, column by
     // column as the trigram index holds them.
     QString searchCondition(QVariantList& values, int leftOut = -1) const;
