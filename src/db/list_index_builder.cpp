@@ -131,17 +131,12 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
     // A concurrent build waits for the transactions of other workstations; one
     // left open must not hold it for good.
     run(db, QStringLiteral("SET lock_timeout = '10s'"));
-    bool searchIndexReady = false;
     for (const ListIndex& index : TicketListIndexes()) {
         if (stop) {
             break;
         }
         const auto found = existing.constFind(index.name);
-        if (found != existing.constEnd() && found.value()) {
-            searchIndexReady = searchIndexReady || index.needsTrigrams;
-            continue;
-        }
-        if (!usesOnlyExisting(index, columns)) {
+        if ((found != existing.constEnd() && found.value()) || !usesOnlyExisting(index, columns)) {
             continue;
         }
         if (index.needsTrigrams) {
@@ -163,7 +158,6 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
         const Outcome built = run(db, statement);
         if (built.ok) {
             result.created.append(index.name);
-            searchIndexReady = searchIndexReady || index.needsTrigrams;
             continue;
         }
         if (stop) {
@@ -177,9 +171,8 @@ ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop
             run(db, drop);
         }
     }
-    // Searches go on using an old index until its successor is there.
     for (const QString& retired : RetiredListIndexes()) {
-        if (stop || !searchIndexReady || !existing.contains(retired)) {
+        if (stop || !existing.contains(retired)) {
             continue;
         }
         const QString drop =

@@ -20,8 +20,8 @@ struct ListIndexResult
     // "CREATE INDEX ..." statements an owner of the tables can run, with the reasons.
     QStringList failedStatements;
     QStringList reasons;
-    // Indexes the list no longer uses, dropped once their successor is there,
-    // and the "DROP INDEX ..." statements of those a role could not drop.
+    // Indexes the list no longer uses that were dropped, and the
+    // "DROP INDEX ..." statements of those a role could not drop.
     QStringList dropped;
     QStringList failedDrops;
     // Why pg_trgm could not be created; empty when it is there.
@@ -33,7 +33,7 @@ struct ListIndexResult
 // Adds the missing ticket list indexes on db, each concurrently on its own so
 // that other workstations go on saving tickets. An index left invalid by an
 // interrupted build is dropped and built again, and one the list no longer
-// uses is dropped once its successor is there. Only one workstation builds at
+// uses is dropped. Only one workstation builds at
 // a time; the others leave it to that one. stop, when set, ends it between
 // indexes.
 ListIndexResult BuildListIndexes(QSqlDatabase& db, const std::atomic<bool>& stop);

@@ -227,8 +227,8 @@ TEST_F(ListIndexes, TheServerCanServeEverySearchAndSortFromAnIndex)
     }
 }
 
-// A site searched through the trigram index of an earlier version loses it
-// once the new one is built (a role that cannot build that keeps it: below).
+// The trigram index of an earlier version only slows saves down: it goes as
+// the new one comes (a role that may not drop it is told: below).
 TEST_F(ListIndexes, TheOldSearchIndexMakesWayForItsSuccessor)
 {
     createOldSearchIndex();
@@ -333,13 +333,13 @@ TEST_F(ListIndexes, ARoleThatMayNotBuildThemIsToldWhatAnOwnerCanRun)
                        "(\"NUMNET\",\"serial\");")))
         << report.toStdString();
 
-    // The old search index serves until its successor is there.
+    // Nor may it drop the index of an earlier version; an owner is shown how.
     createOldSearchIndex();
     const ListIndexResult again = buildAsLister();
-    EXPECT_FALSE(
-        again.failedStatements.filter(QStringLiteral("Tickets_columns_trgm_idx")).isEmpty());
     EXPECT_TRUE(again.dropped.isEmpty());
-    EXPECT_TRUE(again.failedDrops.isEmpty());
+    EXPECT_EQ(again.failedDrops,
+              QStringList({"DROP INDEX CONCURRENTLY IF EXISTS \"Tickets_search_trgm_idx\";"}));
+    EXPECT_TRUE(ListIndexReport(again).contains(again.failedDrops.front()));
     EXPECT_TRUE(indexExists("Tickets_search_trgm_idx"));
     db().execute(QStringLiteral("DROP OWNED BY kvlister"));
     admin().execute(QStringLiteral("DROP ROLE kvlister"));
