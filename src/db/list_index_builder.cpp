@@ -201,20 +201,21 @@ QString ListIndexReport(const ListIndexResult& result)
                                     "database can create it with:\nCREATE EXTENSION pg_trgm;")
                          .arg(result.extensionRefusal));
     }
-    if (!result.failedStatements.isEmpty()) {
-        lines.append(QStringLiteral("Ticket list searches and sorts of large sites stay slow: "
-                                    "the list's indexes were not built (%1).\nAn owner of the "
-                                    "tables can build them with:\n")
-                         .arg(result.reasons.join(QStringLiteral("; "))) +
-                     result.failedStatements.join(QLatin1Char('\n')));
-    }
-    if (!result.failedDrops.isEmpty()) {
-        lines.append(QStringLiteral("Ticket saves of large sites stay slower than they need be: an "
-                                    "index the list no longer uses was not dropped (%1).\nAn "
-                                    "owner of the tables can drop it with:\n")
-                         .arg(result.reasons.join(QStringLiteral("; "))) +
-                     result.failedDrops.join(QLatin1Char('\n')));
-    }
+    // What went wrong, why, and the statements an owner can run instead.
+    const auto ownerCanRun = [&](const QString& text, const QStringList& statements) {
+        if (!statements.isEmpty()) {
+            lines.append(text.arg(result.reasons.join(QStringLiteral("; "))) +
+                         statements.join(QLatin1Char('\n')));
+        }
+    };
+    ownerCanRun(QStringLiteral("Ticket list searches and sorts of large sites stay slow: the "
+                               "list's indexes were not built (%1).\nAn owner of the tables can "
+                               "build them with:\n"),
+                result.failedStatements);
+    ownerCanRun(QStringLiteral("Ticket saves of large sites stay slower than they need be: an "
+                               "index the list no longer uses was not dropped (%1).\nAn owner of "
+                               "the tables can drop it with:\n"),
+                result.failedDrops);
     return lines.join(QLatin1Char('\n'));
 }
 
