@@ -28,6 +28,36 @@ const char* const CanonicalExpression =
 const char* const AppendPlanning = "SET enable_seqscan = off";
 const char* const AppendPlanningEntry = "enable_seqscan=off"; // as pg_proc lists it
 
+QString definerClause(const QString& schema)
+{
+    // Functions that write the table run as its owner, so a workstation role
+    // may add events through them but never write the table itself.
+    return QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, %1, pg_temp")
+        .arg(QuoteIdentifier(schema));
+}
+
+// Ticket numbering reads the deleted numbers through these, so a role that
+// may not read the events still numbers tickets. PL/pgSQL keeps their plans
+// for the session; a plain SQL function is planned again at every save.
+QStringList RetiredNumberFunctions(const QString& schema, bool replace)
+{
+    const QString create = replace ? QStringLiteral("CREATE OR REPLACE") : QStringLiteral("CREATE");
+    const QString definer = definerClause(schema);
+    const QString table = QuoteIdentifier(AuditTable);
+    return {
+        QStringLiteral("%1 FUNCTION \"kv_ticket_number_retired\"(number text) RETURNS boolean "
+                       "LANGUAGE plpgsql STABLE %2 AS $f$ BEGIN RETURN EXISTS (SELECT 1 FROM %3 "
+                       "WHERE \"TABLENAME\" = 'Tickets' AND \"AFTER\" = '' AND \"NUMBER\" = "
+                       "number); END $f$")
+            .arg(create, definer, table),
+        QStringLiteral("%1 FUNCTION \"kv_highest_retired_ticket\"(low text, high text) RETURNS "
+                       "text LANGUAGE plpgsql STABLE %2 AS $f$ BEGIN RETURN (SELECT \"NUMBER\" "
+                       "FROM %3 WHERE \"TABLENAME\" = 'Tickets' AND \"AFTER\" = '' AND "
+                       "\"NUMBER\" >= low AND \"NUMBER\" <= high ORDER BY \"NUMBER\" DESC "
+                       "LIMIT 1); END $f$")
+            .arg(create, definer, table)};
+}
+
 QString setting(const char* name)
 {
     return QStringLiteral("coalesce(current_setting('kelvamoran.%1', true), '')")
@@ -47,11 +77,7 @@ const QStringList& AuditedTables()
 QStringList AuditTableStatements(const QString& schema)
 {
     const QString table = QuoteIdentifier(AuditTable);
-    // Functions that write the table run as its owner, so a workstation role
-    // may add events through them but never write the table itself.
-    const QString definer = QStringLiteral("SECURITY DEFINER SET search_path = pg_catalog, %1, "
-                                           "pg_temp")
-                                .arg(QuoteIdentifier(schema));
+    const QString definer = definerClause(schema);
     QStringList statements;
     QString columns;
     for (const char* name :
@@ -77,19 +103,7 @@ QStringList AuditTableStatements(const QString& schema)
                                                QStringLiteral("_AT_idx")),
                                table, QuoteIdentifier(name));
     }
-    // Ticket numbering reads the deleted numbers through these, so a role
-    // that may not read the events still numbers tickets.
-    statements << QStringLiteral("CREATE FUNCTION \"kv_ticket_number_retired\"(number text) "
-                                 "RETURNS boolean LANGUAGE sql STABLE %1 AS $f$ SELECT EXISTS "
-                                 "(SELECT 1 FROM %2 WHERE \"TABLENAME\" = 'Tickets' AND \"AFTER\" "
-                                 "= '' AND \"NUMBER\" = number) $f$")
-                      .arg(definer, table);
-    statements << QStringLiteral("CREATE FUNCTION \"kv_highest_retired_ticket\"(low text, high "
-                                 "text) RETURNS text LANGUAGE sql STABLE %1 AS $f$ SELECT "
-                                 "\"NUMBER\" FROM %2 WHERE \"TABLENAME\" = 'Tickets' AND "
-                                 "\"AFTER\" = '' AND \"NUMBER\" >= low AND \"NUMBER\" <= high "
-                                 "ORDER BY \"NUMBER\" DESC LIMIT 1 $f$")
-                      .arg(definer, table);
+    statements << RetiredNumberFunctions(schema, false);
     statements << QStringLiteral(
         "CREATE FUNCTION \"kv_audit_field\"(t text) RETURNS text LANGUAGE sql IMMUTABLE AS "
         "$f$ SELECT octet_length(convert_to(coalesce(t, ''), 'UTF8'))::text || ':' || "
@@ -278,6 +292,27 @@ void planAppendsThroughTheIndex(Database& database)
     }
 }
 
+// A trail made when the numbering's functions were plain SQL gets them in
+// PL/pgSQL from a role that may change them.
+void planNumberLookupsOnce(Database& database)
+{
+    SqlQuery query(database.connectionName(), QStringLiteral("auditNumberLookups"));
+    query.setSql(QStringLiteral("SELECT count(*) AS n FROM pg_catalog.pg_proc p WHERE p.proname "
+                                "IN ('kv_ticket_number_retired', 'kv_highest_retired_ticket') AND "
+                                "p.pronamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE "
+                                "nspname = current_schema()) AND p.prolang = (SELECT oid FROM "
+                                "pg_catalog.pg_language WHERE lanname = 'sql') AND "
+                                "pg_catalog.pg_has_role(p.proowner, 'MEMBER')"));
+    query.open();
+    const bool plainSql = !query.eof() && query.value(QStringLiteral("n")).toInt() > 0;
+    query.close();
+    if (plainSql) {
+        for (const QString& statement : RetiredNumberFunctions(currentSchema(database), true)) {
+            database.execute(statement);
+        }
+    }
+}
+
 } // namespace
 
 bool CreateMissingAuditTrail(Database& database)
@@ -306,6 +341,7 @@ bool CreateMissingAuditTrail(Database& database)
         made = true;
     }
     planAppendsThroughTheIndex(database);
+    planNumberLookupsOnce(database);
     const QStringList audited = tablesWithAuditTrigger(database);
     for (const QString& table : AuditedTables()) {
         if (tables.contains(table) && !audited.contains(table)) {

@@ -155,3 +155,42 @@ TEST_F(AuditChain, ATrailMadeBeforeReadsItsLastEventThroughTheIndexAfterAStart)
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM \"AuditEvents\"")).value(0),
               QStringLiteral("3000"));
 }
+
+// The numbering's reads of deleted numbers keep their plans for the session;
+// a trail made when they were plain SQL gets them so at the next start, and
+// they answer as before.
+TEST_F(AuditChain, ATrailMadeBeforeGetsNumberLookupsThatArePlannedOnce)
+{
+    const QString languages = QStringLiteral(
+        "SELECT string_agg(l.lanname, ',' ORDER BY p.proname) FROM pg_catalog.pg_proc p JOIN "
+        "pg_catalog.pg_language l ON l.oid = p.prolang WHERE p.proname IN "
+        "('kv_ticket_number_retired', 'kv_highest_retired_ticket')");
+    EXPECT_EQ(column(languages).value(0), QStringLiteral("plpgsql,plpgsql"));
+
+    db().execute(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION \"kv_highest_retired_ticket\"(low text, high text) RETURNS "
+        "text LANGUAGE sql STABLE AS $f$ SELECT NULL::text $f$"));
+    db().execute(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION \"kv_ticket_number_retired\"(number text) RETURNS boolean "
+        "LANGUAGE sql STABLE AS $f$ SELECT false $f$"));
+    db().inTransaction([&] { CreateMissingAuditTrail(db()); });
+    EXPECT_EQ(column(languages).value(0), QStringLiteral("plpgsql,plpgsql"));
+
+    // Numbers 000007 and 000012 were deleted; 000009 was only reprinted.
+    db().inTransaction([&] {
+        db().execute(QStringLiteral(
+            "SELECT \"kv_audit_append\"('ticket deleted', n, 'Tickets', 'row', '', '') FROM "
+            "unnest(ARRAY['000007', '000012']) AS n"));
+        db().execute(QStringLiteral(
+            "SELECT \"kv_audit_append\"('ticket reprinted', '000009', 'Tickets', '', 'row', '')"));
+    });
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT \"kv_highest_retired_ticket\"('000000', '000010')")).value(0),
+        QStringLiteral("000007"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT \"kv_ticket_number_retired\"('000012')::text")).value(0),
+        QStringLiteral("true"));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT \"kv_ticket_number_retired\"('000009')::text")).value(0),
+        QStringLiteral("false"));
+}
