@@ -24,10 +24,12 @@ constexpr int CachedPages = 50;
 // a ten-million-ticket site exactly.
 constexpr int GatheringMemoryMB = 64;
 
-// A sort column with at most this many values (by the server's statistics)
-// is stepped through value by value when a search's matches lie together
-// in its order; each step costs an index descent.
-constexpr double FewValues = 1000;
+// What finding a search's matches costs, in microseconds, measured on
+// sites of a million and ten million tickets: each match the search index
+// hands over to be sorted, and each value of a sort column stepped through
+// (an index descent).
+constexpr double GatheredMatchCost = 25;
+constexpr double ValueStepCost = 50;
 
 QString likePattern(const QString& text)
 {
@@ -283,7 +285,6 @@ bool TicketListModel::walkingPays(int probeMatches)
     // (measured on a site of a million tickets).
     const double rate = static_cast<double>(probeMatches) / ProbeRows;
     constexpr double WalkedRowCost = 2.5;
-    constexpr double GatheredMatchCost = 25;
     return PageRows / rate * WalkedRowCost < rate * rows * GatheredMatchCost;
 }
 
@@ -667,8 +668,11 @@ bool TicketListModel::splittingPays()
     if (!known) {
         return false; // never analysed: a new or small site
     }
-    // Negative: a share of the rows.
-    return (distinct >= 0 ? distinct : -distinct * estimatedRows()) <= FewValues;
+    // Stepping through every value at worst, against gathering one value's
+    // rows. Negative: a share of the rows.
+    const double rows = estimatedRows();
+    const double values = distinct >= 0 ? distinct : -distinct * rows;
+    return values >= 1 && values * ValueStepCost < rows / values * GatheredMatchCost;
 }
 
 std::optional<std::vector<QVariantList>>
