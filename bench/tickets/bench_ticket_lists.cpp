@@ -108,17 +108,33 @@ void TicketListLastPage(benchmark::State& state, Site* site)
     }
 }
 
-// A search typed into the list: every row read on the server.
-void TicketListSearch(benchmark::State& state, Site* site)
+// A search no ticket answers, in the list's own order or sorted by a column
+// first.
+void searchNowhere(benchmark::State& state, Site* site, const char* sortField)
 {
     kv::TicketListModel list(*site->db);
     list.select(QStringLiteral("Tickets"), kv::Settings);
+    if (sortField != nullptr) {
+        list.sort(list.columnOfField(QLatin1String(sortField)), Qt::AscendingOrder);
+    }
     int i = 0;
     for (auto _ : state) {
         list.setSearchText(i++ % 2 == 0 ? QStringLiteral("ABC") : QStringLiteral("abd"));
         benchmark::DoNotOptimize(list.index(0, 0).data());
     }
     state.counters["found"] = list.rowCount();
+}
+
+void TicketListSearch(benchmark::State& state, Site* site)
+{
+    searchNowhere(state, site, nullptr);
+}
+
+// Sorted by client, every client's name is looked at before the list is
+// known to be empty.
+void TicketListSearchByClient(benchmark::State& state, Site* site)
+{
+    searchNowhere(state, site, "CLIENTNAME");
 }
 
 // A search many tickets answer: one client's (a hundred-and-fiftieth of the
@@ -239,6 +255,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
         benchmark::RegisterBenchmark(("TicketListSearch/" + n).c_str(), TicketListSearch, s)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TicketListSearchByClient/" + n).c_str(),
+                                     TicketListSearchByClient, s)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("TicketListSearchCommon/" + n).c_str(),
                                      TicketListSearchCommon, s)
