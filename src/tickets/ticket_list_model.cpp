@@ -461,16 +461,7 @@ const std::vector<QVariantList>* TicketListModel::page(int number) const
     return &m_pages.insert(number, std::move(*rows)).value();
 }
 
-QString TicketListModel::walkedText() const
-{
-    std::vector<ListColumn> columns;
-    for (const Field& field : m_fields) {
-        columns.push_back({field.name, field.isText});
-    }
-    return SearchExpression(columns);
-}
-
-QString TicketListModel::searchCondition(QVariantList& values, int leftOut) const
+std::vector<ListColumn> TicketListModel::listColumns(int leftOut) const
 {
     std::vector<ListColumn> columns;
     for (std::size_t column = 0; column < m_fields.size(); ++column) {
@@ -478,6 +469,17 @@ QString TicketListModel::searchCondition(QVariantList& values, int leftOut) cons
             columns.push_back({m_fields[column].name, m_fields[column].isText});
         }
     }
+    return columns;
+}
+
+QString TicketListModel::walkedText() const
+{
+    return SearchExpression(listColumns());
+}
+
+QString TicketListModel::searchCondition(QVariantList& values, int leftOut) const
+{
+    const std::vector<ListColumn> columns = listColumns(leftOut);
     if (columns.empty()) {
         return QStringLiteral("false");
     }
@@ -523,21 +525,17 @@ std::optional<std::vector<QVariantList>> TicketListModel::readRows(int first, in
             if (!ended || *ended) {
                 return ended ? rows : std::nullopt;
             }
-            rows = m_splitting ? readSplitMatches(first, limit, after)
-                               : readGatheredMatches(first, limit, false);
-            if (rows) {
-                rememberPageStarts(first, *rows);
-            }
-            return rows;
         }
-        if (m_splitting && !reversed) {
-            std::optional<std::vector<QVariantList>> rows = readSplitMatches(first, limit, after);
-            if (rows) {
-                rememberPageStarts(first, *rows);
-            }
-            return rows;
+        if (reversed) {
+            return readGatheredMatches(first, limit, true);
         }
-        return readGatheredMatches(first, limit, reversed);
+        std::optional<std::vector<QVariantList>> rows =
+            m_splitting ? readSplitMatches(first, limit, after)
+                        : readGatheredMatches(first, limit, false);
+        if (rows) {
+            rememberPageStarts(first, *rows);
+        }
+        return rows;
     }
     QVariantList values;
     const QString where = whereClause(values);
@@ -683,8 +681,7 @@ TicketListModel::readSplitMatches(int first, int limit, const QVariantList* afte
     // descent each, and the rows of those that hold it are read from the
     // sort index, a page at most. Rows holding it only in other columns:
     // the search index finds them without the first part's.
-    const int sortColumn = m_sortColumn;
-    const Field& sorted = m_fields[static_cast<std::size_t>(sortColumn)];
+    const Field& sorted = m_fields[static_cast<std::size_t>(m_sortColumn)];
     const QString table = QuoteIdentifier(m_table);
     const QString value = orderTerms().front(); // lower(column) or the column
     const bool up = ascending(false);
@@ -723,7 +720,7 @@ TicketListModel::readSplitMatches(int first, int limit, const QVariantList* afte
             .arg(columnList(), table, value, rowsOfValue, order);
 
     QString elsewhere = rangeCondition(values) + QStringLiteral(" AND ");
-    elsewhere += searchCondition(values, sortColumn);
+    elsewhere += searchCondition(values, m_sortColumn);
     elsewhere += QStringLiteral(" AND (%1 ILIKE ?) IS NOT TRUE")
                      .arg(SearchTerm({sorted.name, sorted.isText}));
     values.append(pattern);

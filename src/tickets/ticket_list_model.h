@@ -12,6 +12,7 @@ namespace kv {
 class BackgroundCount;
 class Database;
 class SqlQuery;
+struct ListColumn;
 struct SettingsRecord;
 
 // The rows of the ticket list, read from the server a page at a time so that
@@ -126,6 +127,8 @@ private:
     std::optional<std::vector<QVariantList>>
     readStatement(const QString& statement, const QVariantList& values, bool reversed) const;
     QString columnList() const;
+    // The list's columns as the search sees them, but leftOut.
+    std::vector<ListColumn> listColumns(int leftOut = -1) const;
     // All columns as one text, which a walk matches at less cost per row
     // than each column on its own.
     QString walkedText() const;
